@@ -1,6 +1,7 @@
 #include "app/download_impl.h"
 
 #include "app/downloader_model.h"
+#include "app/instance_identity.h"
 #include "app/silent_installer.h"
 #include "common/log.h"
 #include "net/vx_curl_downloader.h"

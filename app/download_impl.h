@@ -11,9 +11,6 @@ class SilentInstaller;
 
 class DownloadImpl : public utility::IWindowIPCHandle {
 public:
-    static constexpr const wchar_t* kInstanceName = L"{7D3A51C2-9E84-4F0B-A6D1-3C58B2E07F49}";
-    static constexpr unsigned kIpcShowMainWindow = 11123;
-
     DownloadImpl();
     ~DownloadImpl();
     DownloadImpl(const DownloadImpl&) = delete;

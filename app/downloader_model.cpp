@@ -6,6 +6,7 @@
 #include "app/config_imp.h"
 #include "app/deployment_hosts.h"
 #include "app/install_path.h"
+#include "app/instance_identity.h"
 #include "app/language_tables.h"
 #include "common/log.h"
 #include "platform/system.h"
@@ -16,9 +17,6 @@
 #include "utility/window_ipc.h"
 
 namespace {
-
-constexpr const wchar_t* kInstanceName = L"{7D3A51C2-9E84-4F0B-A6D1-3C58B2E07F49}";
-constexpr unsigned kIpcShowMainWindow = 11123;
 
 DownloaderModel* g_model = nullptr;
 

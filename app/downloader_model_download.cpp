@@ -5,6 +5,7 @@
 #include "app/downloader_model.h"
 #include "common/log.h"
 #include "net/vx_curl_downloader.h"
+#include "platform/process.h"
 #include "platform/system.h"
 #include "utility/md5.h"
 #include "utility/text_codec.h"
@@ -51,7 +52,7 @@ void DownloaderModel::startDownloadPlayer() {
 void DownloaderModel::onRetryTick() {
     int tick = retryTicks_++;
     if (tick < kTicksBeforeDefaultUrl && getPlayerUrl().empty()) return;
-    urlThread.stop(0xFFFFFFFFu);
+    urlThread.stop(platform::kWaitForever);
     if (getPlayerUrl().empty()) {
         setPlayerUrl(ConfigImp::instance()->getInstallerUrl());
         sendEvent(L"download_defaultUrl", openId);

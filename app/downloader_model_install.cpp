@@ -48,7 +48,7 @@ std::wstring DownloaderModel::installerParameters() const {
 std::wstring DownloaderModel::shortcutIconFile() const {
     auto name = utility::safeFileName(shortcutName + L".ico");
     if (!name) return {};
-    return joinPath(joinPath(installPath, L"data"), *name);
+    return utility::ufile::joinPath(utility::ufile::joinPath(installPath, L"data"), *name);
 }
 
 void DownloaderModel::_threadInsPlayer() {
@@ -60,10 +60,10 @@ void DownloaderModel::_threadInsPlayer() {
     if (!utility::ufile::exists(installer)) sendEvent(L"download_installPlayerNotExit", openId + L"_1");
     bool started = runInstaller(installer, params);
 
-    std::wstring dataFolder = joinPath(installPath, L"data");
+    std::wstring dataFolder = utility::ufile::joinPath(installPath, L"data");
     utility::ufile::makeDir(dataFolder);
-    if (!launchImageH.empty()) downloadExtra(launchImageH, joinPath(dataFolder, L"launch_1920.jpg"));
-    if (!launchImageV.empty()) downloadExtra(launchImageV, joinPath(dataFolder, L"launch_1080.jpg"));
+    if (!launchImageH.empty()) downloadExtra(launchImageH, utility::ufile::joinPath(dataFolder, L"launch_1920.jpg"));
+    if (!launchImageV.empty()) downloadExtra(launchImageV, utility::ufile::joinPath(dataFolder, L"launch_1080.jpg"));
     std::wstring icon = shortcutIconFile();
     if (!shortcutUrl.empty()) {
         if (icon.empty())
@@ -71,10 +71,10 @@ void DownloaderModel::_threadInsPlayer() {
         else
             downloadExtra(shortcutUrl, icon);
     }
-    writeEmulatorSettings(joinPath(dataFolder, L"data.ini"));
+    writeEmulatorSettings(utility::ufile::joinPath(dataFolder, L"data.ini"));
 
     if (!shortcutName.empty() && !icon.empty() && utility::ufile::exists(icon))
-        helper::disk::createShortcut(shortcutName, icon, installPath, joinPath(installPath, L"qxplayer"), L"package=" + runApp);
+        helper::disk::createShortcut(shortcutName, icon, installPath, utility::ufile::joinPath(installPath, L"qxplayer"), L"package=" + runApp);
 
     uiPoster.post([this, started] {
         if (onInstallFinished) onInstallFinished(started);

@@ -5,15 +5,17 @@
 
 #include "app/shortcut.h"
 #include "common/log.h"
+#include "platform/process.h"
 #include "utility/http_downloader.h"
 #include "utility/process.h"
 #include "utility/safe_name.h"
 #include "utility/ufile.h"
 
+using utility::ufile::joinPath;
+
 namespace {
 
 constexpr uint32_t kInstallWaitMs = 120000;
-constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
 
 std::wstring consoleTool(const std::wstring& installPath) { return joinPath(installPath, L"qxconsole"); }
 
@@ -28,12 +30,6 @@ void downloadViaTemp(utility::CHttpDownloader& downloader, const std::wstring& u
 }
 
 }  // namespace
-
-std::wstring joinPath(const std::wstring& folder, const std::wstring& name) {
-    if (folder.empty()) return name;
-    if (folder.back() == L'/') return folder + name;
-    return folder + L"/" + name;
-}
 
 std::wstring gamePackageFile(const std::wstring& installPath, const AppPackageInfo& app) {
     auto name = utility::safeFileName(app.gameName + (app.isXapk ? L".xapk" : L".apk"));
@@ -91,7 +87,7 @@ std::wstring installGamePackages(const std::vector<AppPackageInfo>& apps, const 
     if (!resolution.empty()) {
         NLOG(L"setup resolution %s", resolution);
         utility::process::execute(consoleTool(installPath), L"modify --index 0 --resolution " + resolution, false,
-                                  kWaitForever);
+                                  platform::kWaitForever);
     }
     if (progress.onInstalling) progress.onInstalling();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

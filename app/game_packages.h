@@ -28,8 +28,6 @@ std::wstring gameDataFile(const std::wstring& installPath, const AppPackageInfo&
 std::wstring gameIconFile(const std::wstring& installPath, const AppPackageInfo& app);
 // Parameters of the console tool's install command for one record.
 std::wstring installApkParameters(const std::wstring& installPath, const AppPackageInfo& app);
-// Joins a folder and a name with exactly one "/".
-std::wstring joinPath(const std::wstring& folder, const std::wstring& name);
 
 // Runs the step; returns the package name of the last record installed (the game to start).
 std::wstring installGamePackages(const std::vector<AppPackageInfo>& apps, const std::wstring& installPath,

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "common/async_log_file.h"
-#include "common/utf8.h"
+#include "platform/utf8.h"
 
 namespace common {
 
@@ -19,9 +19,9 @@ std::string buildLogRecord(const char* function, int line, std::wstring_view tex
 
     std::string record(header, headerLen);
     std::wstring_view cut = text.substr(0, std::min(text.size(), kMaxRecordTextLength));
-    std::string utf8 = wideToUtf8(cut);
+    std::string utf8 = platform::wideToUtf8(cut);
     size_t room = kMaxRecordBytes - 2 - headerLen;
-    record.append(utf8, 0, utf8PrefixLength(utf8, room));
+    record.append(utf8, 0, platform::utf8PrefixLength(utf8, room));
     record.append("\r\n");
     return record;
 }

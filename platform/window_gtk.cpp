@@ -7,57 +7,16 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/utf8.h"
 #include "platform/window_base.h"
 
 namespace platform::gtk {
 
 // ---- text ----
 
-std::string toUtf8(const std::wstring& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t wc : text) {
-        auto c = uint32_t(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::string toUtf8(const std::wstring& text) { return wideToUtf8(text); }
 
-namespace {
-
-std::u32string utf32FromUtf8(const char* text) {
-    std::u32string out;
-    if (!text) return out;
-    gchar* valid = g_utf8_make_valid(text, -1);
-    glong n = 0;
-    gunichar* chars = g_utf8_to_ucs4_fast(valid, -1, &n);
-    out.assign(chars, chars + n);
-    g_free(chars);
-    g_free(valid);
-    return out;
-}
-
-}  // namespace
-
-std::wstring fromUtf8(const char* text) {
-    std::u32string u = utf32FromUtf8(text);
-    return std::wstring(u.begin(), u.end());
-}
+std::wstring fromUtf8(const char* text) { return text ? utf8ToWide(text) : std::wstring(); }
 
 namespace {
 
@@ -496,7 +455,8 @@ gboolean GtkProviderWindow::onGrabBroken(GtkWidget*, GdkEvent*, gpointer self) {
 
 void GtkProviderWindow::onCommit(GtkIMContext*, const gchar* text, gpointer self) {
     auto* w = static_cast<GtkProviderWindow*>(self);
-    std::u32string chars = utf32FromUtf8(text);
+    const std::wstring wide = fromUtf8(text);
+    const std::u32string chars(wide.begin(), wide.end());
     if (w->collecting_) w->collected_ += chars;
     else w->feedText(chars);
 }

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/utf8.h"
+#include "platform/utf8.h"
 #include "platform/utf8_locale.h"
 
 namespace SkinUI {
@@ -100,7 +100,7 @@ int ExtractArchive(const void* bytes, size_t length, const ArchiveEntryCallback&
             }
             const char* name = archive_entry_pathname_utf8(entry);
             if (content.empty() || !name || !*name) continue;
-            onEntry(common::utf8ToWide(name), content.data(), content.size());
+            onEntry(platform::utf8ToWide(name), content.data(), content.size());
         }
     } catch (const std::bad_alloc&) {
         return kArchiveErrorMemory;

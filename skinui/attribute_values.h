@@ -4,21 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "skinui/geometry.h"
+
 namespace SkinUI {
-
-struct SkinSize {
-    int cx = 0;
-    int cy = 0;
-    bool operator==(const SkinSize&) const = default;
-};
-
-struct SkinRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    bool operator==(const SkinRect&) const = default;
-};
 
 // Decimal integer: leading whitespace and a sign allowed, trailing text ignored, no digits gives 0.
 // Values beyond the int range are clamped.

@@ -1,7 +1,7 @@
 #include "skinui/color_theme.h"
 
 #include "skinui/attribute_values.h"
-#include "skinui/paint_manager.h"
+#include "skinui/skin_resources.h"
 #include "utility/ini_file.h"
 #include "utility/ufile.h"
 
@@ -27,7 +27,7 @@ std::vector<std::wstring>& themeColors() {
 void LoadThemeColors() {
     std::vector<std::wstring>& colors = themeColors();
     colors = builtIn();
-    std::wstring folder = CPaintManagerUI::GetInstancePath();
+    std::wstring folder = SkinResources::GetInstancePath();
     if (folder.empty()) return;
     std::wstring path = folder + L"colors.ini";
     if (!utility::ufile::exists(path)) return;

@@ -62,14 +62,6 @@ std::wstring lineBreaks(const std::wstring& text) {
 
 }  // namespace
 
-SkinRect IntersectRect(const SkinRect& a, const SkinRect& b) {
-    SkinRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                     std::min(a.bottom, b.bottom)};
-    return IsEmptyRect(r) ? SkinRect{} : r;
-}
-
-bool RectsMeet(const SkinRect& a, const SkinRect& b) { return !IsEmptyRect(IntersectRect(a, b)); }
-
 CControlUI::CControlUI() = default;
 
 CControlUI::~CControlUI() {

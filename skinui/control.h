@@ -20,7 +20,7 @@
 #include "skinui/attribute_values.h"
 #include "skinui/image_description.h"
 #include "skinui/render_image.h"
-#include "skinui/render_geometry.h"
+#include "skinui/geometry.h"
 #include "skinui/ui_events.h"
 
 namespace SkinUI {
@@ -294,14 +294,5 @@ private:
 
     std::map<std::wstring, std::wstring> customAttributes_;
 };
-
-// The rectangle both rectangles cover; empty (all 0) when they do not meet.
-SkinRect IntersectRect(const SkinRect& a, const SkinRect& b);
-bool RectsMeet(const SkinRect& a, const SkinRect& b);
-inline bool RectContainsPoint(const SkinRect& r, platform::Point p) { return RectContainsPoint(r, p.x, p.y); }
-
-// Controls and the drawing code use SkinRect; windows use platform::Rect. Both are half-open l, t, r, b.
-inline SkinRect ToSkinRect(const platform::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
-inline platform::Rect ToPlatformRect(const SkinRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace SkinUI

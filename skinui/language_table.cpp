@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "common/utf8.h"
-#include "skinui/paint_manager.h"
+#include "platform/utf8.h"
+#include "skinui/skin_resources.h"
 
 namespace SkinUI {
 
@@ -22,7 +22,7 @@ bool isLineBreak(uint8_t c) { return c == '\r' || c == '\n'; }
 size_t utf16Units(wchar_t c) { return uint32_t(c) > 0xFFFF ? 2 : 1; }
 
 std::wstring toCell(std::string_view utf8) {
-    std::wstring cell = common::utf8ToWide(utf8);
+    std::wstring cell = platform::utf8ToWide(utf8);
     size_t units = 0, keep = 0;
     for (; keep < cell.size(); ++keep) {
         units += utf16Units(cell[keep]);
@@ -68,7 +68,7 @@ void LoadLanguageTable(const uint8_t* bytes, size_t length) {
     std::vector<std::wstring> names = splitLine(bytes, length, pos);
     if (codes.size() < 2 || codes[1] != L"language_code" || names.size() < 2 || names[1] != L"language_name") return;
 
-    const std::wstring& language = CPaintManagerUI::GetCurrentLanguage();
+    const std::wstring& language = SkinResources::GetCurrentLanguage();
     size_t column = 2;
     for (size_t i = 0; i < codes.size(); ++i) {
         if (codes[i] == language) {
@@ -103,7 +103,7 @@ std::wstring getText(const std::wstring& id) {
     return id;
 }
 
-std::wstring getText(std::string_view id) { return getText(common::utf8ToWide(id)); }
+std::wstring getText(std::string_view id) { return getText(platform::utf8ToWide(id)); }
 
 void ClearLanguageStrings() { languageStrings().clear(); }
 

@@ -1,7 +1,7 @@
 #include "skinui/markup.h"
 
-#include "common/utf8.h"
-#include "skinui/paint_manager.h"
+#include "platform/utf8.h"
+#include "skinui/skin_resources.h"
 #include "skinui/resource_module.h"
 
 namespace SkinUI {
@@ -108,7 +108,7 @@ bool CMarkupDocument::LoadFromMem(const uint8_t* bytes, size_t length, int encod
             bytes += 3;
             length -= 3;
         }
-        text = common::utf8ToWide(std::string_view(reinterpret_cast<const char*>(bytes), length));
+        text = platform::utf8ToWide(std::string_view(reinterpret_cast<const char*>(bytes), length));
     }
     return LoadFromString(text);
 }
@@ -122,7 +122,7 @@ bool CMarkupDocument::LoadFromString(std::wstring_view text) {
 
 bool CMarkupDocument::LoadFromFile(const std::wstring& fileName, int encoding) {
     Release();
-    std::vector<uint8_t> bytes = CPaintManagerUI::LoadFileData(fileName);
+    std::vector<uint8_t> bytes = SkinResources::LoadFileData(fileName);
     if (bytes.empty()) {
         errorMessage_ = L"Could not open file";
         errorLocation_ = fileName.substr(0, kMaxErrorLocation);
@@ -133,7 +133,7 @@ bool CMarkupDocument::LoadFromFile(const std::wstring& fileName, int encoding) {
 
 bool CMarkupDocument::LoadFromResource(unsigned id, const std::wstring& type) {
     Release();
-    const CResourceModule* module = CPaintManagerUI::GetResourceInstance();
+    const CResourceModule* module = SkinResources::GetResourceInstance();
     std::span<const uint8_t> bytes =
         module ? module->FindResource(type, ResourceIdName(id)) : std::span<const uint8_t>();
     if (bytes.empty()) {

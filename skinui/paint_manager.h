@@ -7,7 +7,7 @@
 //
 // Sections (each implemented in its own source file):
 //   [skin resources]    process-wide: module instance, resource path, UI language, the unpacked skin archive
-//                       and the one lookup for skin files (skin_resources.cpp)
+//                       and the one lookup for skin files (forwarded to skin_resources.h)
 //   [window resources]  per window: images, fonts and default attribute lists that layouts register, with
 //                       process-wide shared tables (paint_manager_resources.cpp)
 //   [window attributes] the root "Window" attributes of a layout (paint_manager_attributes.cpp)
@@ -31,6 +31,8 @@
 #include "platform/window.h"
 #include "skinui/attribute_values.h"
 #include "skinui/render_image.h"
+#include "skinui/render_resources.h"
+#include "skinui/skin_resources.h"
 #include "skinui/ui_events.h"
 
 namespace SkinUI {
@@ -38,64 +40,34 @@ namespace SkinUI {
 class CControlUI;
 class CResourceModule;
 
-// An image a layout registered. Decoding happens where images are drawn.
-struct TImageInfo {
-    std::wstring name;
-    std::wstring resType;  // empty: a skin file; otherwise a resource type of the resource module
-    uint32_t mask = 0;     // colour made transparent, 0 for none
-};
-
-struct TFontInfo {
-    std::wstring face;  // empty: the system's default face
-    int size = 12;      // pixel height
-    bool bold = false;
-    bool underline = false;
-    bool italic = false;
-    bool operator==(const TFontInfo&) const = default;
-};
-
-class CPaintManagerUI {
+class CPaintManagerUI : public IRenderResources {
 public:
     CPaintManagerUI();
-    ~CPaintManagerUI();
+    ~CPaintManagerUI() override;
     CPaintManagerUI(const CPaintManagerUI&) = delete;
     CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
 
     // ---- [skin resources] ----
 
-    // The program's module; the instance path is the folder of its file.
+    // The process-wide skin resources (skin_resources.h), reached through the paint manager as windows do.
+    // SetInstance also loads the colour theme beside the executable.
     static void SetInstance(const CResourceModule* instance);
-    static const CResourceModule* GetInstance();
-    // The module searched for resources; the instance when none was set.
-    static void SetResourceInstance(const CResourceModule* module);
-    static const CResourceModule* GetResourceInstance();
-    // Folder of the instance's file, ending with "/"; empty without an instance.
-    static std::wstring GetInstancePath();
-
-    // Stores `language`, or `fallback` when it is empty. Chooses the column of the language table.
-    static void SetCurrentLanguage(const std::wstring& language, const std::wstring& fallback);
-    static const std::wstring& GetCurrentLanguage();
-
-    // Skin files are looked for in `path` first, but only when that folder exists; otherwise the path
-    // becomes empty and every lookup goes to the archive. A stored path ends with "/".
-    static void SetResourcePath(const std::wstring& path);
-    static const std::wstring& GetResourcePath();
-
-    // Unpacks the resource module's "ZIPRES" resource `resourceId` into the entry table, then loads the
-    // language table `languageTableName` (from beside the executable, else through LoadFileData). Logs the
-    // archive's size and entry count. A damaged archive keeps the entries before the damage.
-    static void LoadSkinArchive(unsigned resourceId, const std::wstring& languageTableName);
-
-    // The one lookup for skin files: an absolute path ("/...") is read as it is; otherwise the resource
-    // path plus `name` is tried; an empty or unreadable file is passed over. Then the entry table, with
-    // "\" read as "/" and letter case significant. Empty result: not found (entries are never empty).
-    static std::vector<uint8_t> LoadFileData(const std::wstring& name);
-
-    // Number of entries unpacked from the skin archive.
-    static size_t GetSkinArchiveEntryCount();
-
-    // Forgets instance, paths, language and entry table (tests start from scratch with it).
-    static void ResetSkinResources();
+    static const CResourceModule* GetInstance() { return SkinResources::GetInstance(); }
+    static void SetResourceInstance(const CResourceModule* module) { SkinResources::SetResourceInstance(module); }
+    static const CResourceModule* GetResourceInstance() { return SkinResources::GetResourceInstance(); }
+    static std::wstring GetInstancePath() { return SkinResources::GetInstancePath(); }
+    static void SetCurrentLanguage(const std::wstring& language, const std::wstring& fallback) {
+        SkinResources::SetCurrentLanguage(language, fallback);
+    }
+    static const std::wstring& GetCurrentLanguage() { return SkinResources::GetCurrentLanguage(); }
+    static void SetResourcePath(const std::wstring& path) { SkinResources::SetResourcePath(path); }
+    static const std::wstring& GetResourcePath() { return SkinResources::GetResourcePath(); }
+    static void LoadSkinArchive(unsigned resourceId, const std::wstring& languageTableName) {
+        SkinResources::LoadSkinArchive(resourceId, languageTableName);
+    }
+    static std::vector<uint8_t> LoadFileData(const std::wstring& name) { return SkinResources::LoadFileData(name); }
+    static size_t GetSkinArchiveEntryCount() { return SkinResources::GetSkinArchiveEntryCount(); }
+    static void ResetSkinResources() { SkinResources::Reset(); }
 
     // ---- [tree] ----
 
@@ -215,14 +187,14 @@ public:
     // or in the shared table when `shared`.
     const TImageInfo* AddImage(const std::wstring& name, const std::wstring& resType, uint32_t mask, bool shared);
     // This window's table first, then the shared one; null when absent.
-    const TImageInfo* GetImage(const std::wstring& name) const;
+    const TImageInfo* GetImage(const std::wstring& name) const override;
 
     void AddFont(int id, const std::wstring& face, int size, bool bold, bool underline, bool italic, bool shared);
     // This window's font `id`, else the shared one; null when absent.
-    const TFontInfo* GetFont(int id) const;
+    const TFontInfo* GetFont(int id) const override;
     void SetDefaultFont(const std::wstring& face, int size, bool bold, bool underline, bool italic, bool shared);
     // This window's default font when one was set, else the shared default.
-    const TFontInfo& GetDefaultFontInfo() const;
+    const TFontInfo& GetDefaultFontInfo() const override;
 
     // Attribute list applied to every control whose tag is spelled exactly `name`.
     void AddDefaultAttributeList(const std::wstring& name, const std::wstring& list, bool shared);
@@ -253,9 +225,9 @@ public:
     uint32_t GetDefaultFontColor() const { return fontColor_; }
     // The window's decoded images; controls paint their image attributes from it.
     CImageTable& GetImageTable() const { return imageTable_; }
-    uint32_t GetDefaultLinkFontColor() const { return linkColor_; }
-    uint32_t GetDefaultLinkHoverFontColor() const { return linkHoverColor_; }
-    uint32_t GetDefaultSelectedBkColor() const { return selectedColor_; }
+    uint32_t GetDefaultLinkFontColor() const override { return linkColor_; }
+    uint32_t GetDefaultLinkHoverFontColor() const override { return linkHoverColor_; }
+    uint32_t GetDefaultSelectedBkColor() const override { return selectedColor_; }
     // Empty when absent.
     std::wstring GetWindowCustomAttribute(const std::wstring& name) const;
 

@@ -1,5 +1,6 @@
-// [window resources] of CPaintManagerUI: images, fonts and default attribute lists registered by layouts,
-// per window and shared by all windows.
+// [skin resources] and [window resources] of CPaintManagerUI: the instance with its colour theme; images,
+// fonts and default attribute lists registered by layouts, per window and shared by all windows.
+#include "skinui/color_theme.h"
 #include "skinui/paint_manager.h"
 
 namespace SkinUI {
@@ -19,6 +20,12 @@ SharedResources& shared() {
 }
 
 }  // namespace
+
+void CPaintManagerUI::SetInstance(const CResourceModule* instance) {
+    SkinResources::SetInstance(instance);
+    // The theme file lies beside the executable, so it can only be found once the instance is known.
+    LoadThemeColors();
+}
 
 const TImageInfo* CPaintManagerUI::AddImage(const std::wstring& name, const std::wstring& resType, uint32_t mask,
                                             bool isShared) {

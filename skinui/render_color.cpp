@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "skinui/render_geometry.h"
+#include "skinui/geometry.h"
 
 namespace SkinUI {
 

@@ -6,7 +6,7 @@
 
 #include "skinui/render_color.h"
 #include "skinui/render_font.h"
-#include "skinui/render_geometry.h"
+#include "skinui/geometry.h"
 
 namespace SkinUI {
 
@@ -37,7 +37,7 @@ void fillWith(cairo_t* cr, cairo_pattern_t* pattern) {
 
 }  // namespace
 
-void DrawEffectText(cairo_t* cr, const CPaintManagerUI* manager, const SkinRect& rect, const std::wstring& text,
+void DrawEffectText(cairo_t* cr, const IRenderResources* manager, const SkinRect& rect, const std::wstring& text,
                     uint32_t color, int font, unsigned style, const TEffectText& effect) {
     if (IsEmptyRect(rect) || text.empty()) return;
     PlacedText placed = PlaceText(cr, manager, rect, text, font, style);

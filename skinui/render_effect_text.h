@@ -10,7 +10,7 @@
 
 namespace SkinUI {
 
-class CPaintManagerUI;
+class IRenderResources;
 
 struct TEffectText {
     bool luminous = false;        // a soft glow around the glyphs, in the first shadow colour
@@ -28,7 +28,7 @@ struct TEffectText {
 
 // Places the text like DrawText (same style flags and fonts) and draws it with the effects, clipped to `rect`. Shadow
 // first, then glow, outline and the filled glyphs. Unlike DrawText, colours keep their alpha.
-void DrawEffectText(cairo_t* cr, const CPaintManagerUI* manager, const SkinRect& rect, const std::wstring& text,
+void DrawEffectText(cairo_t* cr, const IRenderResources* manager, const SkinRect& rect, const std::wstring& text,
                     uint32_t color, int font, unsigned style, const TEffectText& effect);
 
 }  // namespace SkinUI

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "common/utf8.h"
+#include "platform/utf8.h"
 #include "skinui/render_text.h"
+#include "skinui/skin_resources.h"
 
 namespace SkinUI::render_font {
 
@@ -14,7 +15,7 @@ constexpr int kMaxPixelSize = 1024;
 
 }  // namespace
 
-TFontInfo FontOf(const CPaintManagerUI* manager, int index) {
+TFontInfo FontOf(const IRenderResources* manager, int index) {
     if (!manager) return TFontInfo{};
     if (index >= 0) {
         if (const TFontInfo* font = manager->GetFont(index)) return *font;
@@ -24,7 +25,7 @@ TFontInfo FontOf(const CPaintManagerUI* manager, int index) {
 
 FontDescriptionPtr MakeFontDescription(const TFontInfo& font) {
     FontDescriptionPtr d(pango_font_description_new());
-    std::string family = font.face.empty() ? std::string("Sans") : common::wideToUtf8(font.face);
+    std::string family = font.face.empty() ? std::string("Sans") : platform::wideToUtf8(font.face);
     pango_font_description_set_family(d.get(), family.c_str());
     // A size of 0 or less cannot be drawn; the skins mean the default then. Giant sizes from markup are
     // limited, as glyphs that large only cost time and memory.
@@ -36,7 +37,7 @@ FontDescriptionPtr MakeFontDescription(const TFontInfo& font) {
 }
 
 PangoLanguage* UiLanguage() {
-    std::string tag = TextLanguageOf(CPaintManagerUI::GetCurrentLanguage());
+    std::string tag = TextLanguageOf(SkinResources::GetCurrentLanguage());
     return tag.empty() ? nullptr : pango_language_from_string(tag.c_str());
 }
 
@@ -50,7 +51,7 @@ void SetLayoutFont(PangoLayout* layout, const TFontInfo& font) {
 }
 
 void SetLayoutText(PangoLayout* layout, const std::wstring& text) {
-    std::string utf8 = common::wideToUtf8(text);
+    std::string utf8 = platform::wideToUtf8(text);
     pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
 }
 

@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "skinui/paint_manager.h"
+#include "skinui/geometry.h"
+#include "skinui/render_resources.h"
 
 namespace SkinUI::render_font {
 
@@ -21,7 +22,7 @@ using FontDescriptionPtr = std::unique_ptr<PangoFontDescription, FontDescription
 
 // Font `index` of `manager`; the manager's default font for -1, an unknown index or a null manager
 // (the built-in default then).
-TFontInfo FontOf(const CPaintManagerUI* manager, int index);
+TFontInfo FontOf(const IRenderResources* manager, int index);
 
 FontDescriptionPtr MakeFontDescription(const TFontInfo& font);
 
@@ -40,7 +41,7 @@ struct PlacedText {
     double y = 0;
     SkinSize size{};
 };
-PlacedText PlaceText(cairo_t* cr, const CPaintManagerUI* manager, const SkinRect& rect, const std::wstring& text,
+PlacedText PlaceText(cairo_t* cr, const IRenderResources* manager, const SkinRect& rect, const std::wstring& text,
                      int font, unsigned style);
 
 // The UI language (CPaintManagerUI::GetCurrentLanguage) as Pango sees it; null when none is set.

@@ -11,7 +11,7 @@
 #include "skinui/language_table.h"
 #include "skinui/render_color.h"
 #include "skinui/render_font.h"
-#include "skinui/render_geometry.h"
+#include "skinui/geometry.h"
 #include "skinui/render_image.h"
 #include "skinui/render_text.h"
 
@@ -77,7 +77,7 @@ std::vector<std::wstring> words(std::wstring_view s) {
 
 class Parser {
 public:
-    Parser(const CPaintManagerUI* manager, const Style& base) : manager_(manager) {
+    Parser(const IRenderResources* manager, const Style& base) : manager_(manager) {
         styles.push_back(base);
         stack_.push_back({L'\0', 0});
     }
@@ -265,7 +265,7 @@ private:
         return font;
     }
 
-    const CPaintManagerUI* manager_;
+    const IRenderResources* manager_;
     std::vector<std::pair<wchar_t, int>> stack_;  // tag letter, style index; the base at the bottom
     std::vector<int> paragraphs_;
     std::wstring pending_;
@@ -302,7 +302,7 @@ struct Line {
 
 class Layouter {
 public:
-    Layouter(cairo_t* cr, const CPaintManagerUI* manager, const Parser& parsed, int width, unsigned style,
+    Layouter(cairo_t* cr, const IRenderResources* manager, const Parser& parsed, int width, unsigned style,
              CImageTable* images)
         : manager_(manager),
           parsed_(parsed),
@@ -483,7 +483,7 @@ private:
         const TImageData* found = GetImageEx(*images_, manager_, d.name, d.resType, d.mask, d.hsl);
         if (!found) return;
         SkinRect source = IsZeroRect(d.source) ? SkinRect{0, 0, found->width, found->height} : d.source;
-        IntersectRects(source, {0, 0, found->width, found->height}, source);
+        source = IntersectRect(source, {0, 0, found->width, found->height});
         if (IsEmptyRect(source)) return;
         Piece piece;
         piece.kind = THtmlPiece::Kind::Image;
@@ -548,7 +548,7 @@ private:
         measureLine(line);
     }
 
-    const CPaintManagerUI* manager_;
+    const IRenderResources* manager_;
     const Parser& parsed_;
     const int width_;
     const bool wrap_;
@@ -561,7 +561,7 @@ private:
 
 }  // namespace
 
-THtmlLayout LayoutHtmlText(cairo_t* cr, const CPaintManagerUI* manager, const SkinRect& rect, const std::wstring& text,
+THtmlLayout LayoutHtmlText(cairo_t* cr, const IRenderResources* manager, const SkinRect& rect, const std::wstring& text,
                            uint32_t color, int font, unsigned style, const THtmlTextOptions& options) {
     std::wstring shown = text;
     ResolveText(shown);
@@ -681,7 +681,7 @@ THtmlLayout LayoutHtmlText(cairo_t* cr, const CPaintManagerUI* manager, const Sk
 
 // ---- [paint] ----
 
-void DrawHtmlText(cairo_t* cr, const CPaintManagerUI* manager, SkinRect& rect, const std::wstring& text,
+void DrawHtmlText(cairo_t* cr, const IRenderResources* manager, SkinRect& rect, const std::wstring& text,
                   uint32_t color, int font, unsigned style, const THtmlTextOptions& options,
                   std::vector<THtmlLink>* links) {
     THtmlLayout layout = LayoutHtmlText(cr, manager, rect, text, color, font, style, options);

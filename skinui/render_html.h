@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "skinui/attribute_values.h"
-#include "skinui/paint_manager.h"
+#include "skinui/render_resources.h"
 
 namespace SkinUI {
 
@@ -71,13 +71,13 @@ struct THtmlLayout {
 // the rectangle is broken between characters. TextStyle::EndEllipsis ends a cut line with "...", and in
 // multi-line text keeps only the lines that fit, the last one ending with "..." when text was left out.
 // Alignment flags place each line and the whole block.
-THtmlLayout LayoutHtmlText(cairo_t* cr, const CPaintManagerUI* manager, const SkinRect& rect, const std::wstring& text,
+THtmlLayout LayoutHtmlText(cairo_t* cr, const IRenderResources* manager, const SkinRect& rect, const std::wstring& text,
                            uint32_t color, int font, unsigned style, const THtmlTextOptions& options = {});
 
 // Lays out and draws, clipped to `rect`. With TextStyle::CalcRect nothing is drawn and `rect` becomes
 // left, top, left + needed width, top + needed height. `links`, when given, receives the link parts (at
 // most options.maxLinks).
-void DrawHtmlText(cairo_t* cr, const CPaintManagerUI* manager, SkinRect& rect, const std::wstring& text,
+void DrawHtmlText(cairo_t* cr, const IRenderResources* manager, SkinRect& rect, const std::wstring& text,
                   uint32_t color, int font, unsigned style, const THtmlTextOptions& options = {},
                   std::vector<THtmlLink>* links = nullptr);
 

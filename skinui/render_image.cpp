@@ -13,8 +13,9 @@
 #include <fstream>
 #include <vector>
 
-#include "skinui/paint_manager.h"
-#include "skinui/render_geometry.h"
+#include "skinui/skin_resources.h"
+#include "skinui/render_resources.h"
+#include "skinui/geometry.h"
 #include "skinui/resource_module.h"
 #include "utility/ufile.h"
 
@@ -111,8 +112,8 @@ std::unique_ptr<TImageData> LoadImage(const std::wstring& name, const std::wstri
     } else {
         std::vector<uint8_t> bytes;
         if (resType.empty()) {
-            bytes = CPaintManagerUI::LoadFileData(name);
-        } else if (const CResourceModule* module = CPaintManagerUI::GetResourceInstance()) {
+            bytes = SkinResources::LoadFileData(name);
+        } else if (const CResourceModule* module = SkinResources::GetResourceInstance()) {
             std::span<const uint8_t> found = module->FindResource(resType, name);
             bytes.assign(found.begin(), found.end());
         }
@@ -143,7 +144,7 @@ CImageTable& CImageTable::Shared() {
     return table;
 }
 
-const TImageData* GetImageEx(CImageTable& windowImages, const CPaintManagerUI* manager, const std::wstring& name,
+const TImageData* GetImageEx(CImageTable& windowImages, const IRenderResources* manager, const std::wstring& name,
                              const std::wstring& resType, uint32_t mask, bool /*hsl*/) {
     if (name.empty()) return nullptr;
     std::wstring type = resType;
@@ -165,8 +166,8 @@ namespace {
 // Draws `src` of the surface stretched onto `dst`, only inside `clip`.
 void drawPiece(cairo_t* cr, cairo_surface_t* surface, const SkinRect& src, const SkinRect& dst,
                const SkinRect& clip, int fade) {
-    SkinRect visible;
-    if (IsEmptyRect(src) || !IntersectRects(dst, clip, visible)) return;
+    const SkinRect visible = IntersectRect(dst, clip);
+    if (IsEmptyRect(src) || IsEmptyRect(visible)) return;
     // A piece of its own, so that stretching never samples the pixels next to it (the other states
     // of a strip, the neighbouring nine-grid piece).
     cairo_surface_t* piece =
@@ -199,8 +200,8 @@ void drawPiece(cairo_t* cr, cairo_surface_t* surface, const SkinRect& src, const
 // row or column is cut, not squeezed.
 void drawTiled(cairo_t* cr, cairo_surface_t* surface, const SkinRect& src, const SkinRect& dst, const SkinRect& clip,
                int fade, bool xtiled, bool ytiled) {
-    SkinRect visible;
-    if (IsEmptyRect(src) || !IntersectRects(dst, clip, visible)) return;
+    const SkinRect visible = IntersectRect(dst, clip);
+    if (IsEmptyRect(src) || IsEmptyRect(visible)) return;
     const int tileW = xtiled ? RectWidth(src) : RectWidth(dst);
     const int tileH = ytiled ? RectHeight(src) : RectHeight(dst);
     // Start at the first tile that meets the clip: a tiny centre over a wide control stays cheap.
@@ -224,8 +225,8 @@ void DrawImage(cairo_t* cr, const TImageData& image, const SkinRect& dest, const
                const SkinRect& source, const SkinRect& corners, int fade, bool hole, bool xtiled, bool ytiled) {
     if (!image.surface || fade <= 0 || IsEmptyRect(dest) || IsEmptyRect(source)) return;
     fade = std::min(fade, 255);
-    SkinRect src;
-    if (!IntersectRects(source, {0, 0, image.width, image.height}, src)) return;
+    const SkinRect src = IntersectRect(source, {0, 0, image.width, image.height});
+    if (IsEmptyRect(src)) return;
     const SkinRect c = {std::max(0, corners.left), std::max(0, corners.top), std::max(0, corners.right),
                         std::max(0, corners.bottom)};
 
@@ -256,7 +257,7 @@ void DrawImage(cairo_t* cr, const TImageData& image, const SkinRect& dest, const
     }
 }
 
-const TImageData* LoadDrawInfo(const CPaintManagerUI* manager, CImageTable& images, TDrawInfo& info) {
+const TImageData* LoadDrawInfo(const IRenderResources* manager, CImageTable& images, TDrawInfo& info) {
     if (info.description.empty()) return nullptr;
     if (!info.parsedOnce) {
         info.parsed = ParseImageDescription(info.description);
@@ -270,7 +271,7 @@ const TImageData* LoadDrawInfo(const CPaintManagerUI* manager, CImageTable& imag
     return info.image;
 }
 
-bool DrawImageString(cairo_t* cr, const CPaintManagerUI* manager, CImageTable& images, const SkinRect& control,
+bool DrawImageString(cairo_t* cr, const IRenderResources* manager, CImageTable& images, const SkinRect& control,
                      const SkinRect& paint, TDrawInfo& info, const TImageDrawOptions& options) {
     const TImageData* image = LoadDrawInfo(manager, images, info);
     if (!image) return false;
@@ -289,8 +290,8 @@ bool DrawImageString(cairo_t* cr, const CPaintManagerUI* manager, CImageTable& i
                 control.top + offsets.bottom};
     }
     if (IsEmptyRect(dest)) return false;
-    SkinRect clip, visible;
-    if (!IntersectRects(control, paint, clip) || !IntersectRects(dest, clip, visible)) return true;
+    const SkinRect clip = IntersectRect(control, paint);
+    if (!RectsMeet(dest, clip)) return true;
     int fade = d.fade * std::clamp(options.opacity, 0, 255) / 255;
     DrawImage(cr, *image, dest, clip, source, d.corner, fade, d.hole, d.xtiled, d.ytiled);
     return true;

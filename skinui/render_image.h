@@ -20,7 +20,7 @@
 
 namespace SkinUI {
 
-class CPaintManagerUI;
+class IRenderResources;
 
 // A decoded image ("ImageInfo"): a top-down 32-bit surface with premultiplied alpha.
 struct TImageData {
@@ -80,7 +80,7 @@ private:
 // mask are used. Looks in `windowImages`, then in CImageTable::Shared(), else loads the image and adds it
 // to `windowImages`. Null when it cannot be loaded. `manager` may be null. `hsl` has no effect (the hue
 // adjustment is never turned on).
-const TImageData* GetImageEx(CImageTable& windowImages, const CPaintManagerUI* manager, const std::wstring& name,
+const TImageData* GetImageEx(CImageTable& windowImages, const IRenderResources* manager, const std::wstring& name,
                              const std::wstring& resType = {}, uint32_t mask = 0, bool hsl = false);
 
 // Draws `source` of `image` into `dest`, only where it meets `paint`:
@@ -95,7 +95,7 @@ void DrawImage(cairo_t* cr, const TImageData& image, const SkinRect& dest, const
 
 // Parses the record's description and looks its image up, once (a failed load is not retried until
 // info.Set). The image, or null when there is none to draw.
-const TImageData* LoadDrawInfo(const CPaintManagerUI* manager, CImageTable& images, TDrawInfo& info);
+const TImageData* LoadDrawInfo(const IRenderResources* manager, CImageTable& images, TDrawInfo& info);
 
 // What a control changes of an image description when painting it.
 struct TImageDrawOptions {
@@ -113,7 +113,7 @@ struct TImageDrawOptions {
 // clipped at the control's edge, the image keeping its scale. False when there is no image to draw.
 //     DrawImageString(cr, manager, images, GetPos(), paintRect, normalImage_);
 //     DrawImageString(cr, manager, images, GetPos(), paintRect, foreImage_, TImageDrawOptions().Dest(filled));
-bool DrawImageString(cairo_t* cr, const CPaintManagerUI* manager, CImageTable& images, const SkinRect& control,
+bool DrawImageString(cairo_t* cr, const IRenderResources* manager, CImageTable& images, const SkinRect& control,
                      const SkinRect& paint, TDrawInfo& info, const TImageDrawOptions& options = {});
 
 }  // namespace SkinUI

@@ -5,7 +5,7 @@
 #include "skinui/language_table.h"
 #include "skinui/render_color.h"
 #include "skinui/render_font.h"
-#include "skinui/render_geometry.h"
+#include "skinui/geometry.h"
 
 namespace SkinUI {
 
@@ -28,7 +28,7 @@ struct ScratchContext {
 
 }  // namespace
 
-PlacedText render_font::PlaceText(cairo_t* cr, const CPaintManagerUI* manager, const SkinRect& rect,
+PlacedText render_font::PlaceText(cairo_t* cr, const IRenderResources* manager, const SkinRect& rect,
                                   const std::wstring& text, int font, unsigned style) {
     PlacedText placed;
     placed.text = text;
@@ -84,7 +84,7 @@ PlacedText render_font::PlaceText(cairo_t* cr, const CPaintManagerUI* manager, c
     return placed;
 }
 
-void DrawText(cairo_t* cr, const CPaintManagerUI* manager, SkinRect& rect, const std::wstring& text, uint32_t color,
+void DrawText(cairo_t* cr, const IRenderResources* manager, SkinRect& rect, const std::wstring& text, uint32_t color,
               int font, unsigned style) {
     PlacedText placed = PlaceText(cr, manager, rect, text, font, style);
     if (style & TextStyle::CalcRect) {
@@ -103,7 +103,7 @@ void DrawText(cairo_t* cr, const CPaintManagerUI* manager, SkinRect& rect, const
     cairo_restore(cr);
 }
 
-int GetFontHeight(const CPaintManagerUI* manager, int font) {
+int GetFontHeight(const IRenderResources* manager, int font) {
     ScratchContext scratch;
     LayoutPtr layout = MakeLayout(scratch.cr, FontOf(manager, font), L"");
     PangoRectangle logical;

@@ -14,7 +14,7 @@
 
 namespace SkinUI {
 
-class CPaintManagerUI;
+class IRenderResources;
 
 // Text style flags (the values the skins' label styles are made of).
 namespace TextStyle {
@@ -37,11 +37,11 @@ inline constexpr unsigned EndEllipsis = 0x8000;
 // than the rectangle); EndEllipsis ends cut lines with an ellipsis (with WordBreak: the last line that
 // fits). With CalcRect nothing is drawn and `rect` becomes left, top, left + needed width, top + needed
 // height.
-void DrawText(cairo_t* cr, const CPaintManagerUI* manager, SkinRect& rect, const std::wstring& text, uint32_t color,
+void DrawText(cairo_t* cr, const IRenderResources* manager, SkinRect& rect, const std::wstring& text, uint32_t color,
               int font, unsigned style);
 
 // Height of one line of font `font` (ascent plus descent), in pixels.
-int GetFontHeight(const CPaintManagerUI* manager, int font);
+int GetFontHeight(const IRenderResources* manager, int font);
 
 // The Pango language tag for a UI locale: "zh_CN" -> "zh-cn", "zh_TW" -> "zh-tw", "ja_JP" -> "ja",
 // "ko_KR" -> "ko"; other locales lower-cased with "-" ("en_US" -> "en-us"); empty stays empty.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/log.h"
-#include "common/utf8.h"
+#include "platform/utf8.h"
 #include "skinui/language_table.h"
 #include "skinui/paint_manager.h"
 #include "skinui/render_color.h"
@@ -234,7 +234,7 @@ bool CRichEditUI::caretRect(SkinRect& out) const {
         chunk = &c;
     }
     size_t inside = std::min(caret - chunk->start, chunk->length);
-    std::string before = common::wideToUtf8(layout_->text.substr(chunk->start, inside));
+    std::string before = platform::wideToUtf8(layout_->text.substr(chunk->start, inside));
     PangoRectangle at;
     pango_layout_index_to_pos(chunk->layout.get(), int(before.size()), &at);
     int64_t top = chunk->top + toPixels(at.y);

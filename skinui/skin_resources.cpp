@@ -1,5 +1,5 @@
-// [skin resources] of CPaintManagerUI: module instance, resource path, UI language, the entry table of the
-// skin archive and the skin file lookup.
+// Process-wide skin resources: module instance, resource path, UI language, the entry table of the skin
+// archive and the skin file lookup.
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -7,13 +7,12 @@
 
 #include "common/log.h"
 #include "skinui/archive.h"
-#include "skinui/color_theme.h"
 #include "skinui/language_table.h"
-#include "skinui/paint_manager.h"
 #include "skinui/resource_module.h"
+#include "skinui/skin_resources.h"
 #include "utility/ufile.h"
 
-namespace SkinUI {
+namespace SkinUI::SkinResources {
 
 namespace {
 
@@ -22,7 +21,7 @@ constexpr uint64_t kMaxLanguageTableSize = 4 * 1024 * 1024;
 // A table from the archive must be longer than this to be read.
 constexpr size_t kMinArchivedTableSize = 10;
 
-struct SkinResources {
+struct State {
     const CResourceModule* instance = nullptr;
     const CResourceModule* resourceInstance = nullptr;
     std::wstring resourcePath;
@@ -31,8 +30,8 @@ struct SkinResources {
     std::map<std::wstring, std::vector<uint8_t>> entries;
 };
 
-SkinResources& resources() {
-    static SkinResources state;
+State& resources() {
+    static State state;
     return state;
 }
 
@@ -71,7 +70,7 @@ ReadResult readWholeFile(const std::wstring& path, uint64_t maxSize, std::vector
 }
 
 void loadLanguageTableFile(const std::wstring& tableName) {
-    std::wstring instancePath = CPaintManagerUI::GetInstancePath();
+    std::wstring instancePath = GetInstancePath();
     std::vector<uint8_t> bytes;
     // A table beside the executable replaces the skin's, even when it is unusable.
     if (!instancePath.empty()) {
@@ -79,27 +78,23 @@ void loadLanguageTableFile(const std::wstring& tableName) {
         if (r == ReadResult::Read) LoadLanguageTable(bytes.data(), bytes.size());
         if (r != ReadResult::Missing) return;
     }
-    bytes = CPaintManagerUI::LoadFileData(tableName);
+    bytes = LoadFileData(tableName);
     if (bytes.size() > kMinArchivedTableSize) LoadLanguageTable(bytes.data(), bytes.size());
 }
 
 }  // namespace
 
-void CPaintManagerUI::SetInstance(const CResourceModule* instance) {
-    resources().instance = instance;
-    // The theme file lies beside the executable, so it can only be found once the instance is known.
-    LoadThemeColors();
-}
+void SetInstance(const CResourceModule* instance) { resources().instance = instance; }
 
-const CResourceModule* CPaintManagerUI::GetInstance() { return resources().instance; }
+const CResourceModule* GetInstance() { return resources().instance; }
 
-void CPaintManagerUI::SetResourceInstance(const CResourceModule* module) { resources().resourceInstance = module; }
+void SetResourceInstance(const CResourceModule* module) { resources().resourceInstance = module; }
 
-const CResourceModule* CPaintManagerUI::GetResourceInstance() {
+const CResourceModule* GetResourceInstance() {
     return resources().resourceInstance ? resources().resourceInstance : resources().instance;
 }
 
-std::wstring CPaintManagerUI::GetInstancePath() {
+std::wstring GetInstancePath() {
     const CResourceModule* instance = resources().instance;
     if (!instance) return {};
     const std::wstring& file = instance->GetFileName();
@@ -107,13 +102,13 @@ std::wstring CPaintManagerUI::GetInstancePath() {
     return cut == std::wstring::npos ? std::wstring() : file.substr(0, cut + 1);
 }
 
-void CPaintManagerUI::SetCurrentLanguage(const std::wstring& language, const std::wstring& fallback) {
+void SetCurrentLanguage(const std::wstring& language, const std::wstring& fallback) {
     resources().currentLanguage = language.empty() ? fallback : language;
 }
 
-const std::wstring& CPaintManagerUI::GetCurrentLanguage() { return resources().currentLanguage; }
+const std::wstring& GetCurrentLanguage() { return resources().currentLanguage; }
 
-void CPaintManagerUI::SetResourcePath(const std::wstring& path) {
+void SetResourcePath(const std::wstring& path) {
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_directory(utility::ufile::toNative(path), ec)) {
         resources().resourcePath.clear();
@@ -124,10 +119,10 @@ void CPaintManagerUI::SetResourcePath(const std::wstring& path) {
     resources().resourcePath = stored;
 }
 
-const std::wstring& CPaintManagerUI::GetResourcePath() { return resources().resourcePath; }
+const std::wstring& GetResourcePath() { return resources().resourcePath; }
 
-void CPaintManagerUI::LoadSkinArchive(unsigned resourceId, const std::wstring& languageTableName) {
-    SkinResources& state = resources();
+void LoadSkinArchive(unsigned resourceId, const std::wstring& languageTableName) {
+    State& state = resources();
     const CResourceModule* module = GetResourceInstance();
     std::span<const uint8_t> archive;
     if (module) archive = module->FindResource(kArchiveResourceType, ResourceIdName(resourceId));
@@ -143,8 +138,8 @@ void CPaintManagerUI::LoadSkinArchive(unsigned resourceId, const std::wstring& l
     loadLanguageTableFile(languageTableName);
 }
 
-std::vector<uint8_t> CPaintManagerUI::LoadFileData(const std::wstring& name) {
-    const SkinResources& state = resources();
+std::vector<uint8_t> LoadFileData(const std::wstring& name) {
+    const State& state = resources();
     std::vector<uint8_t> bytes;
     if (name.empty()) return bytes;
     if (name.front() == L'/') {
@@ -160,8 +155,8 @@ std::vector<uint8_t> CPaintManagerUI::LoadFileData(const std::wstring& name) {
     return it->second;
 }
 
-size_t CPaintManagerUI::GetSkinArchiveEntryCount() { return resources().entries.size(); }
+size_t GetSkinArchiveEntryCount() { return resources().entries.size(); }
 
-void CPaintManagerUI::ResetSkinResources() { resources() = SkinResources(); }
+void Reset() { resources() = State(); }
 
-}  // namespace SkinUI
+}  // namespace SkinUI::SkinResources

@@ -3,20 +3,20 @@
 #include <cstring>
 #include <cwchar>
 
-#include "common/utf8.h"
+#include "platform/utf8.h"
 
 namespace utility {
 
 std::wstring multiByteToWide(const char* text, int count, unsigned) {
     if (!text || (count < 0 && count != -1)) return {};
     size_t n = count == -1 ? std::strlen(text) : size_t(count);
-    return common::utf8ToWide(std::string_view(text, n));
+    return platform::utf8ToWide(std::string_view(text, n));
 }
 
 std::string wideToMultiByte(const wchar_t* text, int count, unsigned) {
     if (!text || (count < 0 && count != -1)) return {};
     size_t n = count == -1 ? std::wcslen(text) : size_t(count);
-    return common::wideToUtf8(std::wstring_view(text, n));
+    return platform::wideToUtf8(std::wstring_view(text, n));
 }
 
 std::wstring ansiToWide(const std::string& text) {

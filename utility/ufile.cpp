@@ -25,6 +25,12 @@ std::wstring getParentDir(const std::wstring& path) {
     return p.substr(0, at + 1);
 }
 
+std::wstring joinPath(const std::wstring& folder, const std::wstring& name) {
+    if (folder.empty()) return name;
+    if (folder.back() == L'/') return folder + name;
+    return folder + L"/" + name;
+}
+
 std::wstring getFileName(const std::wstring& path, bool keepExtension) {
     size_t at = path.find_last_of(L"\\/");
     if (at == std::wstring::npos) return {};

@@ -17,6 +17,8 @@ std::wstring getAppDataPath();
 std::wstring getModuleDir();
 // "/a/b/c" and "/a/b/c/" give "/a/b/"; a bare name or a path of at most one character gives "".
 std::wstring getParentDir(const std::wstring& path);
+// Joins a folder and a name with exactly one "/" between them; an empty folder gives the name.
+std::wstring joinPath(const std::wstring& folder, const std::wstring& name);
 // Last path piece; without extension the last "." and what follows are cut. No separator gives "".
 std::wstring getFileName(const std::wstring& path, bool keepExtension);
 bool exists(const std::wstring& path);

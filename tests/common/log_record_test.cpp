@@ -2,7 +2,7 @@
 
 #include "common/log.h"
 #include "common/log_record.h"
-#include "common/utf8.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST(LogRecord, LongUtf8RecordIsCutAtCharacterBoundary) {
     ASSERT_EQ(r.substr(r.size() - 2), "\r\n");
     std::string body = r.substr(header("f", 1).size(), r.size() - 2 - header("f", 1).size());
     EXPECT_EQ(body.size() % 3, 0u) << "a character was split";
-    EXPECT_EQ(common::utf8ToWide(body), std::wstring(body.size() / 3, L'\x4E2D'));
+    EXPECT_EQ(platform::utf8ToWide(body), std::wstring(body.size() / 3, L'\x4E2D'));
     EXPECT_GT(r.size(), common::kMaxRecordBytes - 3) << "the record should be filled up to the limit";
 }
 

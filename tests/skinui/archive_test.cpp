@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <map>
 
-#include "common/utf8.h"
+#include "platform/utf8.h"
 #include "skin_test_support.h"
 #include "support/test_env.h"
 
@@ -74,8 +74,8 @@ TEST(SkinArchive, PackingAFolderThenExtractingGivesEveryFileBackByteForByte) {
     std::vector<std::wstring> expectedOrder;  // the packer sorts by name
     for (const auto& [name, bytes] : tree) {
         if (bytes.empty()) continue;  // empty files are never delivered
-        expected[common::utf8ToWide(name)] = bytes;
-        expectedOrder.push_back(common::utf8ToWide(name));
+        expected[platform::utf8ToWide(name)] = bytes;
+        expectedOrder.push_back(platform::utf8ToWide(name));
     }
     EXPECT_EQ(got.files, expected);
     EXPECT_EQ(got.names, expectedOrder);

@@ -119,10 +119,10 @@ std::vector<std::string> childNames(CControlUI* control) {
     return names;
 }
 
-class DialogBuilder : public CleanSkinState {
+class DialogBuilder : public CleanToolkit {
 protected:
     void SetUp() override {
-        CleanSkinState::SetUp();
+        CleanToolkit::SetUp();
         root_ = new ProbeBox("root");
         journal = Journal();  // the root is not part of what the tests look at
         journal.alive = 1;
@@ -130,7 +130,7 @@ protected:
     void TearDown() override {
         delete root_;
         EXPECT_EQ(journal.alive, 0) << "controls leaked or deleted twice";
-        CleanSkinState::TearDown();
+        CleanToolkit::TearDown();
     }
 
     // A skin folder in a temporary directory holding `files`.

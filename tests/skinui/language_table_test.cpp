@@ -23,7 +23,7 @@ std::string header() {
     return codes + "\r\n" + names + "\r\n";
 }
 
-class LanguageTable : public CleanSkinState {
+class LanguageTable : public CleanToolkit {
 protected:
     void load(const std::string& table, const std::wstring& language) {
         ClearLanguageStrings();

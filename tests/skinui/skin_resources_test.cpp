@@ -28,10 +28,10 @@ std::string tableWith(const std::string& enText) {
 std::wstring installText() { return GetLanguageString(L"Button_install_now").value_or(L"<absent>"); }
 
 // An executable in <temp>/app/ whose module carries the given archive as "ZIPRES" 129.
-class SkinResources : public CleanSkinState {
+class SkinResources : public CleanToolkit {
 protected:
     void SetUp() override {
-        CleanSkinState::SetUp();
+        CleanToolkit::SetUp();
         appDir_ = fs::path(temp_.path()) / "app";
         fs::create_directories(appDir_);
         module_ = std::make_unique<CResourceModule>(utility::utf8ToWide((appDir_ / "installer").string()));
@@ -153,7 +153,7 @@ TEST_F(SkinResources, LanguageTableComesFromBesideTheExecutableThenTheSkin) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CleanSkinState::reset();
+        CleanToolkit::reset();
         fs::remove_all(appDir_);
         fs::create_directories(appDir_);
         for (const auto& [name, content] : c.files) putFile(name, content);

@@ -1,5 +1,5 @@
 #pragma once
-// Archives and clean toolkit state for the skinui tests.
+// Archives for the skinui tests (the clean-toolkit fixture comes from tests/support).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "skinui/language_table.h"
-#include "skinui/paint_manager.h"
+#include "support/skinui/clean_toolkit.h"
 #include "tools/skin_packer/skin_pack.h"
 
 namespace skin_test {
@@ -58,16 +57,6 @@ inline void fixHeaderChecksums(std::vector<uint8_t>& archive) {
     put32(8, crc32(archive.data() + 12, 20));
 }
 
-// Every test starts and ends with an empty toolkit: no instance, paths, entries, strings or shared tables.
-class CleanSkinState : public ::testing::Test {
-protected:
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
-    static void reset() {
-        SkinUI::CPaintManagerUI::ResetSkinResources();
-        SkinUI::CPaintManagerUI::RemoveAllShared();
-        SkinUI::ClearLanguageStrings();
-    }
-};
+using toolkit_test::CleanToolkit;
 
 }  // namespace skin_test

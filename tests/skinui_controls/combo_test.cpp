@@ -9,7 +9,7 @@
 #include "skinui/render_text.h"
 #include "skinui/scroll_bar.h"
 #include "skinui/vertical_layout.h"
-#include "skinui_windows/toolkit_test_support.h"
+#include "support/skinui/headless_window.h"
 
 namespace {
 

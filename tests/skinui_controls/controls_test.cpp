@@ -7,7 +7,7 @@
 #include "skinui/edit.h"
 #include "skinui/label.h"
 #include "skinui/progress.h"
-#include "skinui_windows/toolkit_test_support.h"
+#include "support/skinui/headless_window.h"
 
 namespace {
 

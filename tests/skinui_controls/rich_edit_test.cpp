@@ -14,7 +14,7 @@
 #include "skinui/render_text.h"
 #include "skinui/rich_edit.h"
 #include "skinui/scroll_bar.h"
-#include "skinui_windows/toolkit_test_support.h"
+#include "support/skinui/headless_window.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "skinui/render_image.h"
 #include "skinui/scroll_bar.h"
-#include "skinui_windows/toolkit_test_support.h"
+#include "support/skinui/headless_window.h"
 #include "support/test_env.h"
 
 namespace {

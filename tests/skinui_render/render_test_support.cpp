@@ -41,7 +41,8 @@ void expectMatchesReference(Canvas& canvas, const std::string& name, int toleran
     const char* update = std::getenv("NIMBARO_UPDATE_REFERENCES");
     if (update && std::string(update) == "1") {
         ASSERT_EQ(cairo_surface_write_to_png(canvas.surface(), reference.c_str()), CAIRO_STATUS_SUCCESS);
-        return;
+        // A written reference proves nothing about the drawing: say so instead of passing.
+        GTEST_SKIP() << "wrote " << reference << "; look at it, then run again without NIMBARO_UPDATE_REFERENCES";
     }
     const fs::path diffDir = fs::path(NIMBARO_BINARY_DIR) / "tests/skinui_render/diff";
     auto writeFailure = [&](const char* why) {

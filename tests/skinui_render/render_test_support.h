@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/skinui/clean_toolkit.h"
 #include "skinui/color_theme.h"
 #include "skinui/language_table.h"
 #include "skinui/paint_manager.h"
@@ -87,23 +88,11 @@ std::vector<uint8_t> rgbaOf(int width, int height, const std::function<uint32_t(
 // A PNG file of those pixels (written with stb_image_write, not with the code under test).
 std::vector<uint8_t> pngOf(int width, int height, const std::function<uint32_t(int, int)>& pixel);
 
-// Every test starts with an empty toolkit: no instance, skin folder, strings, shared tables, theme file.
-class CleanToolkit : public ::testing::Test {
-protected:
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
-    static void reset() {
-        SkinUI::CPaintManagerUI::ResetSkinResources();
-        SkinUI::CPaintManagerUI::RemoveAllShared();
-        SkinUI::CImageTable::Shared().Clear();
-        SkinUI::ClearLanguageStrings();
-        SkinUI::LoadThemeColors();
-    }
-};
+using toolkit_test::CleanToolkit;
 
 // Compares the canvas with reference/<name> within `tolerance` per channel. On a mismatch it writes
 // <build>/tests/skinui_render/diff/<name> (what was drawn) and <name>.diff.png (differing pixels in red)
-// and fails. NIMBARO_UPDATE_REFERENCES=1 writes the reference instead.
+// and fails. NIMBARO_UPDATE_REFERENCES=1 writes the reference instead and marks the test skipped.
 void expectMatchesReference(Canvas& canvas, const std::string& name, int tolerance);
 
 }  // namespace render_test

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/test_env.h"
-#include "toolkit_test_support.h"
+#include "support/skinui/headless_window.h"
 
 namespace {
 

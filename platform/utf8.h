@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace common {
+namespace platform {
 
 std::wstring utf8ToWide(std::string_view utf8);
 std::string wideToUtf8(std::wstring_view wide);
@@ -13,4 +13,4 @@ std::string wideToUtf8(std::wstring_view wide);
 // Length of the longest prefix of `utf8` of at most `maxBytes` bytes that does not split a character.
 size_t utf8PrefixLength(std::string_view utf8, size_t maxBytes);
 
-}  // namespace common
+}  // namespace platform

@@ -1,6 +1,6 @@
-#include "common/utf8.h"
+#include "platform/utf8.h"
 
-namespace common {
+namespace platform {
 namespace {
 
 constexpr wchar_t kReplacement = 0xFFFD;
@@ -105,4 +105,4 @@ size_t utf8PrefixLength(std::string_view s, size_t maxBytes) {
     return end;
 }
 
-}  // namespace common
+}  // namespace platform

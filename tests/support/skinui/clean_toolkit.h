@@ -1,0 +1,26 @@
+#pragma once
+// A fixture for toolkit tests: every test starts and ends with an empty toolkit (no instance, skin folder,
+// archive entries, strings, shared tables, image cache or theme file).
+#include <gtest/gtest.h>
+
+#include "skinui/color_theme.h"
+#include "skinui/language_table.h"
+#include "skinui/paint_manager.h"
+#include "skinui/render_image.h"
+
+namespace toolkit_test {
+
+class CleanToolkit : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset() {
+        SkinUI::CPaintManagerUI::ResetSkinResources();
+        SkinUI::CPaintManagerUI::RemoveAllShared();
+        SkinUI::CImageTable::Shared().Clear();
+        SkinUI::ClearLanguageStrings();
+        SkinUI::LoadThemeColors();
+    }
+};
+
+}  // namespace toolkit_test
