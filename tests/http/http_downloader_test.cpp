@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "support/log_capture.h"
+#include "support/server_fixture.h"
 #include "support/test_env.h"
 #include "support/test_server.h"
 #include "utility/deployment.h"
@@ -57,35 +58,15 @@ struct RecordingSink : utility::CHttpClient::IHttpClientSink {
 
 // TLS sessions are cached per process, so every test here trusts the server through the ca_file; the
 // refusals live in http_tls_test.cpp, each in a fresh process.
-class PlatformHttp : public ::testing::Test {
+class PlatformHttp : public ServerFixture {
 protected:
-    static void SetUpTestSuite() { server_ = new TestServer(); }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(server_->ok());
-        server_->clearRoutes();
-        deployment_ = std::make_unique<ScopedEnv>("NIMBARO_DEPLOYMENT", server_->writeDeploymentFile());
-        utility::Deployment::reload();
-    }
     void TearDown() override {
         utility::CHttpClient::setStallTimeoutSeconds(60);
-        deployment_.reset();
-        utility::Deployment::reload();
+        ServerFixture::TearDown();
     }
-    TestServer& server() { return *server_; }
-    std::wstring url(const std::string& path) { return w(server_->url(path)); }
 
-    IsolatedHome home;
-    TempDir dir;
-    LogCapture log;
     CHttpDownloader downloader;
-    std::unique_ptr<ScopedEnv> deployment_;
-    static TestServer* server_;
 };
-TestServer* PlatformHttp::server_ = nullptr;
 
 TEST_F(PlatformHttp, FileAndMemoryDownloadsCarryTheExactBytes) {
     for (size_t size : {size_t(0), size_t(1), size_t(100000)}) {
@@ -94,7 +75,7 @@ TEST_F(PlatformHttp, FileAndMemoryDownloadsCarryTheExactBytes) {
         server().addFile("blob.bin", bytes);
         Progress progress;
         std::string path = dir.file("blob.bin");
-        ASSERT_TRUE(downloader.downloadToFile(url("/blob.bin"), w(path), &progress)) << log.dump();
+        ASSERT_TRUE(downloader.downloadToFile(wideUrl("/blob.bin"), w(path), &progress)) << log.dump();
         EXPECT_EQ(readFile(path), bytes);
         uint64_t expectedTotal = size > 0 ? size : 10485760;
         for (auto& [received, total] : progress.calls) EXPECT_EQ(total, expectedTotal);
@@ -104,7 +85,7 @@ TEST_F(PlatformHttp, FileAndMemoryDownloadsCarryTheExactBytes) {
         }
 
         std::string response;
-        ASSERT_TRUE(downloader.downloadToMemory(response, url("/blob.bin")));
+        ASSERT_TRUE(downloader.downloadToMemory(response, wideUrl("/blob.bin")));
         EXPECT_EQ(response, bytes);
     }
     auto requests = server().requests();
@@ -119,7 +100,7 @@ TEST_F(PlatformHttp, WithoutAContentLengthTheExpectedTotalIsTenMebibytes) {
     server().addFile("unsized.bin", bytes);
     ASSERT_TRUE(server().setRoute("/unsized.bin", R"({"no_content_length": true})"));
     Progress progress;
-    ASSERT_TRUE(downloader.downloadToFile(url("/unsized.bin"), w(dir.file("u.bin")), &progress));
+    ASSERT_TRUE(downloader.downloadToFile(wideUrl("/unsized.bin"), w(dir.file("u.bin")), &progress));
     EXPECT_EQ(readFile(dir.file("u.bin")), bytes);
     ASSERT_FALSE(progress.calls.empty());
     for (auto& [received, total] : progress.calls) EXPECT_EQ(total, 10485760u);
@@ -129,9 +110,9 @@ TEST_F(PlatformHttp, WithoutAContentLengthTheExpectedTotalIsTenMebibytes) {
 TEST_F(PlatformHttp, ErrorStatusesFailWithoutAFileOrBody) {
     ASSERT_TRUE(server().setRoute("/missing", R"({"status": 404, "body": "not here"})"));
     std::string response;
-    EXPECT_FALSE(downloader.downloadToMemory(response, url("/missing")));
+    EXPECT_FALSE(downloader.downloadToMemory(response, wideUrl("/missing")));
     EXPECT_EQ(response, "");
-    EXPECT_FALSE(downloader.downloadToFile(url("/missing"), w(dir.file("m.bin")), nullptr));
+    EXPECT_FALSE(downloader.downloadToFile(wideUrl("/missing"), w(dir.file("m.bin")), nullptr));
     EXPECT_FALSE(utility::ufile::exists(w(dir.file("m.bin"))));
     EXPECT_TRUE(log.contains(L"onHttpErro status = 404")) << log.dump();
 }
@@ -140,16 +121,16 @@ TEST_F(PlatformHttp, RedirectChainsAreFollowed) {
     server().addFile("target.bin", "payload");
     ASSERT_TRUE(server().setRoute("/six", R"({"redirect": 6, "file": "target.bin"})"));
     std::string response;
-    EXPECT_TRUE(downloader.downloadToMemory(response, url("/six")));
+    EXPECT_TRUE(downloader.downloadToMemory(response, wideUrl("/six")));
     EXPECT_EQ(response, "payload");
-    EXPECT_TRUE(downloader.downloadToFile(url("/six"), w(dir.file("six.bin")), nullptr));
+    EXPECT_TRUE(downloader.downloadToFile(wideUrl("/six"), w(dir.file("six.bin")), nullptr));
     EXPECT_EQ(readFile(dir.file("six.bin")), "payload");
 }
 
 TEST_F(PlatformHttp, UpperCaseSchemeIsStillSecure) {
     server().addFile("doc.txt", "upper");
     std::string response;
-    std::wstring address = url("/doc.txt");
+    std::wstring address = wideUrl("/doc.txt");
     address.replace(0, 5, L"HTTPS");
     EXPECT_TRUE(downloader.downloadToMemory(response, address)) << log.dump();
     EXPECT_EQ(response, "upper");
@@ -161,7 +142,7 @@ TEST_F(PlatformHttp, StopFromAnotherThreadEndsAStalledDownloadAtOnce) {
     Progress progress;
     auto firstPiece = progress.firstPiece.get_future();
     auto result = std::async(std::launch::async, [&] {
-        return downloader.downloadToFile(url("/stall"), w(dir.file("stall.bin")), &progress);
+        return downloader.downloadToFile(wideUrl("/stall"), w(dir.file("stall.bin")), &progress);
     });
     ASSERT_EQ(firstPiece.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     // Let the transfer block in its read of the stalled body.
@@ -186,7 +167,7 @@ TEST_F(PlatformHttp, WorkersDownloadWhileTheUiLoopRuns) {
     for (size_t i = 0; i < bodies.size(); ++i) {
         workers.emplace_back([&, i] {
             CHttpDownloader own;
-            own.downloadToMemory(bodies[i], url("/w.bin"));
+            own.downloadToMemory(bodies[i], wideUrl("/w.bin"));
             ++done;
         });
     }
@@ -201,14 +182,14 @@ TEST_F(PlatformHttp, StopStaysUntilAResetAllowsTheRetry) {
     EXPECT_TRUE(downloader.isStopRequested());
     size_t before = server().requests().size();
     std::string response;
-    EXPECT_FALSE(downloader.downloadToMemory(response, url("/doc.txt")));
+    EXPECT_FALSE(downloader.downloadToMemory(response, wideUrl("/doc.txt")));
     EXPECT_EQ(server().requests().size(), before + 1) << "the request goes out and ends at its first piece";
-    EXPECT_FALSE(downloader.downloadToFile(url("/doc.txt"), w(dir.file("d.txt")), nullptr));
+    EXPECT_FALSE(downloader.downloadToFile(wideUrl("/doc.txt"), w(dir.file("d.txt")), nullptr));
 
     downloader.resetStop();
-    EXPECT_TRUE(downloader.downloadToMemory(response, url("/doc.txt")));
+    EXPECT_TRUE(downloader.downloadToMemory(response, wideUrl("/doc.txt")));
     EXPECT_EQ(response, "again");
-    EXPECT_TRUE(downloader.downloadToFile(url("/doc.txt"), w(dir.file("d.txt")), nullptr));
+    EXPECT_TRUE(downloader.downloadToFile(wideUrl("/doc.txt"), w(dir.file("d.txt")), nullptr));
     EXPECT_EQ(readFile(dir.file("d.txt")), "again");
 }
 
@@ -217,12 +198,12 @@ TEST_F(PlatformHttp, StalledOrCutBodiesFail) {
     ASSERT_TRUE(server().setRoute("/stall", R"({"file": "big.bin", "stall_after": 1000})"));
     ASSERT_TRUE(server().setRoute("/cut", R"({"file": "big.bin", "truncate_after": 5000})"));
     std::string response;
-    EXPECT_FALSE(downloader.downloadToMemory(response, url("/cut")));
-    EXPECT_FALSE(downloader.downloadToFile(url("/cut"), w(dir.file("cut.bin")), nullptr));
+    EXPECT_FALSE(downloader.downloadToMemory(response, wideUrl("/cut")));
+    EXPECT_FALSE(downloader.downloadToFile(wideUrl("/cut"), w(dir.file("cut.bin")), nullptr));
 
     utility::CHttpClient::setStallTimeoutSeconds(1);
     auto start = Clock::now();
-    EXPECT_FALSE(downloader.downloadToMemory(response, url("/stall")));
+    EXPECT_FALSE(downloader.downloadToMemory(response, wideUrl("/stall")));
     EXPECT_LT(msSince(start), 10000);
 }
 
@@ -248,7 +229,7 @@ TEST_F(PlatformHttp, FailuresReportTheirStage) {
     // Without a sink every step simply goes on.
     server().addFile("doc.txt", "plain");
     utility::CHttpClient client;
-    ASSERT_TRUE(client.openUrl(url("/doc.txt"), L"X-A: 1\r\nX-B: 2", nullptr));
+    ASSERT_TRUE(client.openUrl(wideUrl("/doc.txt"), L"X-A: 1\r\nX-B: 2", nullptr));
     EXPECT_TRUE(client.perform());
     auto r = server().requests().back();
     EXPECT_EQ(r.header("X-A"), "1");
@@ -259,9 +240,9 @@ TEST_F(PlatformHttp, ServerErrorsThenSuccess) {
     server().addFile("flaky.txt", "finally");
     ASSERT_TRUE(server().setRoute("/flaky.txt", R"({"fail_first": 2})"));
     std::string response;
-    EXPECT_FALSE(downloader.downloadToMemory(response, url("/flaky.txt")));
-    EXPECT_FALSE(downloader.downloadToMemory(response, url("/flaky.txt")));
-    EXPECT_TRUE(downloader.downloadToMemory(response, url("/flaky.txt")));
+    EXPECT_FALSE(downloader.downloadToMemory(response, wideUrl("/flaky.txt")));
+    EXPECT_FALSE(downloader.downloadToMemory(response, wideUrl("/flaky.txt")));
+    EXPECT_TRUE(downloader.downloadToMemory(response, wideUrl("/flaky.txt")));
     EXPECT_EQ(response, "finally");
 }
 

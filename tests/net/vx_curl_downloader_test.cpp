@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
+#include <optional>
+#include <thread>
 
 #include "support/log_capture.h"
+#include "support/server_fixture.h"
 #include "support/test_env.h"
 #include "support/test_server.h"
 #include "utility/deployment.h"
@@ -21,39 +27,22 @@ long long msSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// One server for the suite: libcurl keeps no TLS state between transfers.
-class CurlTransfers : public ::testing::Test {
+// libcurl keeps no TLS state between transfers, so one server serves the whole suite.
+class CurlTransfers : public ServerFixture {
 protected:
     static void SetUpTestSuite() {
         VxCurlDownloader::globalInit();
-        server_ = new TestServer();
+        ServerFixture::SetUpTestSuite();
     }
     static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
+        ServerFixture::TearDownTestSuite();
         VxCurlDownloader::globalCleanup();
-    }
-    void SetUp() override {
-        ASSERT_TRUE(server_->ok());
-        server_->clearRoutes();
-        deployment_ = std::make_unique<ScopedEnv>("NIMBARO_DEPLOYMENT", server_->writeDeploymentFile());
-        utility::Deployment::reload();
     }
     void TearDown() override {
         VxCurlDownloader::setStallTimeoutMs(60000);
-        deployment_.reset();
-        utility::Deployment::reload();
+        ServerFixture::TearDown();
     }
-    TestServer& server() { return *server_; }
-    std::string url(const std::string& path) { return server_->url(path); }
-
-    IsolatedHome home;
-    TempDir dir;
-    LogCapture log;
-    std::unique_ptr<ScopedEnv> deployment_;
-    static TestServer* server_;
 };
-TestServer* CurlTransfers::server_ = nullptr;
 
 struct ProgressLog {
     std::vector<std::pair<Clock::time_point, int>> calls;
@@ -197,6 +186,82 @@ TEST_F(CurlTransfers, StalledOrCutTransfersFail) {
     EXPECT_TRUE(response.empty());
 }
 
+// The three transfers, each given a stop flag; `response` is where memory and post bodies land.
+struct StoppableTransfer {
+    const char* name;
+    std::function<bool(const std::string& url, std::string& response, const std::atomic<bool>* stop)> run;
+};
+
+std::vector<StoppableTransfer> stoppableTransfers(const std::string& filePath) {
+    return {
+        {"downloadFile",
+         [filePath](const std::string& url, std::string&, const std::atomic<bool>* stop) {
+             return VxCurlDownloader::downloadFile(w(filePath), url, {}, stop);
+         }},
+        {"downloadMemory",
+         [](const std::string& url, std::string& response, const std::atomic<bool>* stop) {
+             return VxCurlDownloader::downloadMemory(url, response, stop);
+         }},
+        {"postRequest",
+         [](const std::string& url, std::string& response, const std::atomic<bool>* stop) {
+             return VxCurlDownloader::postRequest(url, "{}", response, {}, stop);
+         }},
+    };
+}
+
+TEST_F(CurlTransfers, StopSetBeforeTheCallFailsAtOnceWithoutTouchingTheNetwork) {
+    server().addFile("doc.txt", "served");
+    std::string path = dir.file("earlier.bin");
+    std::atomic<bool> stop{true};
+    for (const StoppableTransfer& t : stoppableTransfers(path)) {
+        SCOPED_TRACE(t.name);
+        writeFile(path, "left by an earlier run");
+        log.clear();
+        size_t before = server().requests().size();
+        std::string response = "untouched";
+        auto start = Clock::now();
+        EXPECT_FALSE(t.run(url("/doc.txt"), response, &stop));
+        EXPECT_LT(msSince(start), 1000);
+        EXPECT_TRUE(log.contains(L"curl transfer stopped before it started")) << log.dump();
+        EXPECT_EQ(server().requests().size(), before);
+        EXPECT_EQ(response, "untouched");
+        EXPECT_EQ(readFile(path), "left by an earlier run");
+    }
+}
+
+TEST_F(CurlTransfers, StopFromAnotherThreadEndsAStalledTransfer) {
+    server().addFile("big.bin", patternBytes(200000));
+    ASSERT_TRUE(server().setRoute("/stall", R"({"file": "big.bin", "stall_after": 1000})"));
+    for (const StoppableTransfer& t : stoppableTransfers(dir.file("stall.bin"))) {
+        SCOPED_TRACE(t.name);
+        log.clear();
+        size_t before = server().requests().size();
+        std::atomic<bool> stop{false};
+        std::string response = "untouched";
+        auto result = std::async(std::launch::async, [&] { return t.run(url("/stall"), response, &stop); });
+        // However this case ends, the transfer must not outlive its flag.
+        struct StopOnExit {
+            std::atomic<bool>& stop;
+            ~StopOnExit() { stop = true; }
+        } stopOnExit{stop};
+
+        auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (server().requests().size() == before && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_GT(server().requests().size(), before) << "the request reached the server";
+        ASSERT_EQ(result.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout)
+            << "the stalled transfer is still running (the stall time is 60 s)";
+
+        auto start = Clock::now();
+        stop = true;
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        EXPECT_LT(msSince(start), 5000) << "libcurl looks at the flag about once a second";
+        EXPECT_FALSE(result.get());
+        EXPECT_TRUE(log.contains(L"curl transfer stopped")) << log.dump();
+        EXPECT_EQ(response, "untouched");
+    }
+}
+
 TEST_F(CurlTransfers, UnopenableTargetFailsWithoutTouchingTheNetwork) {
     size_t before = server().requests().size();
     std::string path = dir.file("missing/folder/x.bin");
@@ -217,27 +282,49 @@ TEST_F(CurlTransfers, OnlyHttpAndHttpsAreSpoken) {
     EXPECT_NE(readFile(dir.file("copy.txt")), "secret");
 }
 
-// Certificates: an unknown CA and a certificate for another host are refused; the ca_file adds trust.
+// Certificates: an unknown CA and a certificate for another host are refused, each for its own reason,
+// by every transfer; the ca_file adds trust.
 TEST_F(CurlTransfers, CertificatesAreVerified) {
     server().addFile("doc.txt", "trusted");
     std::string response;
-    ASSERT_TRUE(VxCurlDownloader::downloadMemory(url("/doc.txt"), response));
+    ASSERT_TRUE(VxCurlDownloader::downloadMemory(url("/doc.txt"), response)) << log.dump();
     EXPECT_EQ(response, "trusted");
-
-    ScopedEnv noCa("NIMBARO_DEPLOYMENT", std::nullopt);
-    utility::Deployment::reload();
-    EXPECT_FALSE(VxCurlDownloader::downloadMemory(url("/doc.txt"), response));
-    EXPECT_FALSE(VxCurlDownloader::postRequest(url("/doc.txt"), "{}", response));
-    EXPECT_FALSE(VxCurlDownloader::downloadFile(w(dir.file("doc.txt")), url("/doc.txt"), {}));
 
     TestServer otherName(R"({"cert_hosts": ["wrong.example"]})");
     ASSERT_TRUE(otherName.ok());
     otherName.addFile("doc.txt", "wrong host");
-    ScopedEnv otherCa("NIMBARO_DEPLOYMENT", otherName.writeDeploymentFile());
-    utility::Deployment::reload();
-    EXPECT_FALSE(VxCurlDownloader::downloadMemory(otherName.url("/doc.txt"), response));
-    EXPECT_TRUE(log.contains(L"curl error detail")) << log.dump();
-    EXPECT_EQ(response, "trusted");
+    struct Case {
+        const char* what;
+        const TestServer& server;
+        bool trustItsCa;
+        const wchar_t* detail;  // libcurl's reason; an unreachable server would give another
+    } cases[] = {
+        {"unknown CA", server(), false, L"SSL certificate problem: unable to get local issuer"},
+        {"certificate for another host", otherName, true, L"SSL: no alternative certificate subject name matches"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEnv deployment("NIMBARO_DEPLOYMENT",
+                             c.trustItsCa ? std::optional<std::string>(c.server.writeDeploymentFile()) : std::nullopt);
+        utility::Deployment::reload();
+        std::string address = c.server.url("/doc.txt");
+        struct Transfer {
+            const char* name;
+            std::function<bool()> run;
+        } transfers[] = {
+            {"downloadMemory", [&] { return VxCurlDownloader::downloadMemory(address, response); }},
+            {"postRequest", [&] { return VxCurlDownloader::postRequest(address, "{}", response); }},
+            {"downloadFile", [&] { return VxCurlDownloader::downloadFile(w(dir.file("doc.txt")), address, {}); }},
+        };
+        for (const Transfer& t : transfers) {
+            SCOPED_TRACE(t.name);
+            log.clear();
+            EXPECT_FALSE(t.run());
+            EXPECT_TRUE(log.contains(std::wstring(L"curl error detail ") + c.detail)) << log.dump();
+        }
+        EXPECT_EQ(response, "trusted");
+        EXPECT_NE(readFile(dir.file("doc.txt")), "wrong host");
+    }
 }
 
 }  // namespace
