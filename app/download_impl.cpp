@@ -7,9 +7,9 @@
 #include "net/vx_curl_downloader.h"
 #include "utility/process.h"
 #include "platform/system.h"
-#include "skinui/embedded_skin.h"
-#include "skinui/paint_manager.h"
-#include "skinui/resource_module.h"
+#include "skinui/resources/embedded_skin.h"
+#include "skinui/core/paint_manager.h"
+#include "skinui/resources/resource_module.h"
 #include "utility/text_codec.h"
 #include "utility/ufile.h"
 

@@ -1,9 +1,10 @@
 # nimbaro_library(<name> [DEPS <targets...>])
-# A static library made of every .cpp in the calling folder; include paths start at the repository root
-# ("common/log.h"). New source files are picked up without editing CMake.
+# A static library made of every .cpp in the calling folder and its sub-folders; include paths start at the
+# repository root ("common/log.h", "skinui/core/control.h"). New source files are picked up without editing
+# CMake.
 function(nimbaro_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "skinui/geometry.h"
+#include "skinui/base/geometry.h"
 
 namespace SkinUI {
 

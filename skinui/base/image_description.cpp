@@ -1,4 +1,4 @@
-#include "skinui/image_description.h"
+#include "skinui/base/image_description.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "skinui/attribute_values.h"
+#include "skinui/base/attribute_values.h"
 
 namespace SkinUI {
 

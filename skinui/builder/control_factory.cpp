@@ -1,20 +1,20 @@
-#include "skinui/control_factory.h"
+#include "skinui/builder/control_factory.h"
 
 #include <utility>
 
-#include "skinui/button.h"
-#include "skinui/combo.h"
-#include "skinui/container.h"
-#include "skinui/edit.h"
-#include "skinui/control.h"
-#include "skinui/horizontal_layout.h"
-#include "skinui/label.h"
-#include "skinui/list_element.h"
-#include "skinui/progress.h"
-#include "skinui/rich_edit.h"
-#include "skinui/scroll_bar.h"
-#include "skinui/tab_layout.h"
-#include "skinui/vertical_layout.h"
+#include "skinui/controls/button.h"
+#include "skinui/controls/combo.h"
+#include "skinui/core/container.h"
+#include "skinui/controls/edit.h"
+#include "skinui/core/control.h"
+#include "skinui/layout/horizontal_layout.h"
+#include "skinui/controls/label.h"
+#include "skinui/controls/list_element.h"
+#include "skinui/controls/progress.h"
+#include "skinui/controls/rich_edit.h"
+#include "skinui/core/scroll_bar.h"
+#include "skinui/layout/tab_layout.h"
+#include "skinui/layout/vertical_layout.h"
 
 namespace SkinUI {
 

@@ -1,15 +1,15 @@
-#include "skinui/dialog_builder.h"
+#include "skinui/builder/dialog_builder.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "common/log.h"
-#include "skinui/attribute_values.h"
-#include "skinui/container.h"
-#include "skinui/control.h"
-#include "skinui/control_factory.h"
-#include "skinui/paint_manager.h"
-#include "skinui/resource_module.h"
+#include "skinui/base/attribute_values.h"
+#include "skinui/core/container.h"
+#include "skinui/core/control.h"
+#include "skinui/builder/control_factory.h"
+#include "skinui/core/paint_manager.h"
+#include "skinui/resources/resource_module.h"
 
 namespace SkinUI {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "skinui/markup.h"
+#include "skinui/resources/markup.h"
 
 namespace SkinUI {
 

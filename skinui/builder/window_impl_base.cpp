@@ -1,10 +1,10 @@
-#include "skinui/window_impl_base.h"
+#include "skinui/builder/window_impl_base.h"
 
 #include <cstdlib>
 
 #include "common/log.h"
 #include "platform/dialogs.h"
-#include "skinui/control.h"
+#include "skinui/core/control.h"
 
 namespace SkinUI {
 

@@ -9,10 +9,10 @@
 // A layout that cannot be built is fatal: a message box, then exit code 1.
 #include <string>
 
-#include "skinui/dialog_builder.h"
-#include "skinui/notify_pump.h"
-#include "skinui/paint_manager.h"
-#include "skinui/window_wnd.h"
+#include "skinui/builder/dialog_builder.h"
+#include "skinui/core/notify_pump.h"
+#include "skinui/core/paint_manager.h"
+#include "skinui/core/window_wnd.h"
 
 namespace SkinUI {
 

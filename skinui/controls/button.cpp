@@ -1,10 +1,10 @@
-#include "skinui/button.h"
+#include "skinui/controls/button.h"
 
 #include <algorithm>
 
-#include "skinui/paint_manager.h"
-#include "skinui/render_color.h"
-#include "skinui/render_text.h"
+#include "skinui/core/paint_manager.h"
+#include "skinui/render/render_color.h"
+#include "skinui/render/render_text.h"
 
 namespace SkinUI {
 

@@ -1,12 +1,12 @@
-#include "skinui/combo.h"
+#include "skinui/controls/combo.h"
 
 #include <algorithm>
 
-#include "skinui/button.h"
-#include "skinui/combo_wnd.h"
-#include "skinui/paint_manager.h"
-#include "skinui/render_color.h"
-#include "skinui/render_text.h"
+#include "skinui/controls/button.h"
+#include "skinui/controls/combo_wnd.h"
+#include "skinui/core/paint_manager.h"
+#include "skinui/render/render_color.h"
+#include "skinui/render/render_text.h"
 
 namespace SkinUI {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "skinui/container.h"
-#include "skinui/list_element.h"
+#include "skinui/core/container.h"
+#include "skinui/controls/list_element.h"
 
 namespace SkinUI {
 

@@ -1,7 +1,7 @@
-#include "skinui/combo_wnd.h"
+#include "skinui/controls/combo_wnd.h"
 
-#include "skinui/combo.h"
-#include "skinui/vertical_layout.h"
+#include "skinui/controls/combo.h"
+#include "skinui/layout/vertical_layout.h"
 
 namespace SkinUI {
 

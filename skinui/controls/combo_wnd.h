@@ -7,9 +7,9 @@
 // it tells the combo and deletes itself, unless the combo is deleting it.
 #include <string_view>
 
-#include "skinui/list_element.h"
-#include "skinui/paint_manager.h"
-#include "skinui/window_wnd.h"
+#include "skinui/controls/list_element.h"
+#include "skinui/core/paint_manager.h"
+#include "skinui/core/window_wnd.h"
 
 namespace SkinUI {
 

@@ -1,11 +1,11 @@
-#include "skinui/edit.h"
+#include "skinui/controls/edit.h"
 
 #include <algorithm>
 
 #include "platform/clipboard.h"
-#include "skinui/paint_manager.h"
-#include "skinui/render_color.h"
-#include "skinui/render_text.h"
+#include "skinui/core/paint_manager.h"
+#include "skinui/render/render_color.h"
+#include "skinui/render/render_text.h"
 
 namespace SkinUI {
 

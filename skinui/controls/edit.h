@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "skinui/button.h"
+#include "skinui/controls/button.h"
 
 namespace SkinUI {
 

@@ -1,12 +1,12 @@
-#include "skinui/label.h"
+#include "skinui/controls/label.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
 
-#include "skinui/paint_manager.h"
-#include "skinui/render_html.h"
-#include "skinui/render_text.h"
+#include "skinui/core/paint_manager.h"
+#include "skinui/render/render_html.h"
+#include "skinui/render/render_text.h"
 
 namespace SkinUI {
 

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "skinui/control.h"
-#include "skinui/render_effect_text.h"
-#include "skinui/render_html.h"
+#include "skinui/core/control.h"
+#include "skinui/render/render_effect_text.h"
+#include "skinui/render/render_html.h"
 
 namespace SkinUI {
 

@@ -1,11 +1,11 @@
-#include "skinui/list_element.h"
+#include "skinui/controls/list_element.h"
 
 #include <algorithm>
 
-#include "skinui/paint_manager.h"
-#include "skinui/render_color.h"
-#include "skinui/render_html.h"
-#include "skinui/render_text.h"
+#include "skinui/core/paint_manager.h"
+#include "skinui/render/render_color.h"
+#include "skinui/render/render_html.h"
+#include "skinui/render/render_text.h"
 
 namespace SkinUI {
 

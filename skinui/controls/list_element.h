@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "skinui/label.h"
+#include "skinui/controls/label.h"
 
 namespace SkinUI {
 

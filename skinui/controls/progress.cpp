@@ -1,9 +1,9 @@
-#include "skinui/progress.h"
+#include "skinui/controls/progress.h"
 
 #include <algorithm>
 
-#include "skinui/render_color.h"
-#include "skinui/render_text.h"
+#include "skinui/render/render_color.h"
+#include "skinui/render/render_text.h"
 
 namespace SkinUI {
 

@@ -1,6 +1,6 @@
 #pragma once
 // CProgressUI: a bar filled in proportion to its value between minimum and maximum.
-#include "skinui/label.h"
+#include "skinui/controls/label.h"
 
 namespace SkinUI {
 

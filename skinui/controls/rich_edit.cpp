@@ -1,13 +1,13 @@
-#include "skinui/rich_edit.h"
+#include "skinui/controls/rich_edit.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "skinui/language_table.h"
-#include "skinui/paint_manager.h"
-#include "skinui/render_text.h"
-#include "skinui/scroll_bar.h"
+#include "skinui/resources/language_table.h"
+#include "skinui/core/paint_manager.h"
+#include "skinui/render/render_text.h"
+#include "skinui/core/scroll_bar.h"
 
 namespace SkinUI {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "skinui/container.h"
+#include "skinui/core/container.h"
 
 namespace SkinUI {
 

@@ -1,5 +1,5 @@
 // The rich edit's text view: Pango layouts in chunks, scrolling and painting.
-#include "skinui/rich_edit.h"
+#include "skinui/controls/rich_edit.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,12 +7,12 @@
 
 #include "common/log.h"
 #include "platform/utf8.h"
-#include "skinui/language_table.h"
-#include "skinui/paint_manager.h"
-#include "skinui/render_color.h"
-#include "skinui/render_font.h"
-#include "skinui/render_text.h"
-#include "skinui/scroll_bar.h"
+#include "skinui/resources/language_table.h"
+#include "skinui/core/paint_manager.h"
+#include "skinui/render/render_color.h"
+#include "skinui/render/render_font.h"
+#include "skinui/render/render_text.h"
+#include "skinui/core/scroll_bar.h"
 
 namespace SkinUI {
 

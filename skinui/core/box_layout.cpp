@@ -1,4 +1,4 @@
-#include "skinui/box_layout.h"
+#include "skinui/core/box_layout.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "skinui/attribute_values.h"
+#include "skinui/base/attribute_values.h"
 
 namespace SkinUI {
 

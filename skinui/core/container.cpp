@@ -1,9 +1,9 @@
-#include "skinui/container.h"
+#include "skinui/core/container.h"
 
 #include <algorithm>
 
-#include "skinui/paint_manager.h"
-#include "skinui/scroll_bar.h"
+#include "skinui/core/paint_manager.h"
+#include "skinui/core/scroll_bar.h"
 
 namespace SkinUI {
 

@@ -5,8 +5,8 @@
 // derive from it.
 #include <vector>
 
-#include "skinui/box_layout.h"
-#include "skinui/control.h"
+#include "skinui/core/box_layout.h"
+#include "skinui/core/control.h"
 
 namespace SkinUI {
 

@@ -1,12 +1,12 @@
-#include "skinui/control.h"
+#include "skinui/core/control.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "skinui/color_theme.h"
-#include "skinui/paint_manager.h"
-#include "skinui/render_color.h"
-#include "skinui/render_image.h"
+#include "skinui/render/color_theme.h"
+#include "skinui/core/paint_manager.h"
+#include "skinui/render/render_color.h"
+#include "skinui/render/render_image.h"
 
 namespace SkinUI {
 

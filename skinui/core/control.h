@@ -17,11 +17,11 @@
 #include <string_view>
 
 #include "platform/window.h"
-#include "skinui/attribute_values.h"
-#include "skinui/image_description.h"
-#include "skinui/render_image.h"
-#include "skinui/geometry.h"
-#include "skinui/ui_events.h"
+#include "skinui/base/attribute_values.h"
+#include "skinui/base/image_description.h"
+#include "skinui/render/render_image.h"
+#include "skinui/base/geometry.h"
+#include "skinui/base/ui_events.h"
 
 namespace SkinUI {
 

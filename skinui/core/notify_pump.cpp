@@ -1,7 +1,7 @@
-#include "skinui/notify_pump.h"
+#include "skinui/core/notify_pump.h"
 
-#include "skinui/attribute_values.h"
-#include "skinui/control.h"
+#include "skinui/base/attribute_values.h"
+#include "skinui/core/control.h"
 
 namespace SkinUI {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "skinui/ui_events.h"
+#include "skinui/base/ui_events.h"
 
 namespace SkinUI {
 

@@ -2,9 +2,9 @@
 // option groups and the process-wide manager list.
 #include <algorithm>
 
-#include "skinui/container.h"
-#include "skinui/control.h"
-#include "skinui/paint_manager.h"
+#include "skinui/core/container.h"
+#include "skinui/core/control.h"
+#include "skinui/core/paint_manager.h"
 
 namespace SkinUI {
 

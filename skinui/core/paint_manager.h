@@ -29,11 +29,11 @@
 #include <vector>
 
 #include "platform/window.h"
-#include "skinui/attribute_values.h"
-#include "skinui/render_image.h"
-#include "skinui/render_resources.h"
-#include "skinui/skin_resources.h"
-#include "skinui/ui_events.h"
+#include "skinui/base/attribute_values.h"
+#include "skinui/render/render_image.h"
+#include "skinui/render/render_resources.h"
+#include "skinui/resources/skin_resources.h"
+#include "skinui/base/ui_events.h"
 
 namespace SkinUI {
 

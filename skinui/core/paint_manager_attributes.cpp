@@ -2,7 +2,7 @@
 // stored here; the window base applies them to its platform window when it adopts the layout.
 #include <algorithm>
 
-#include "skinui/paint_manager.h"
+#include "skinui/core/paint_manager.h"
 
 namespace SkinUI {
 

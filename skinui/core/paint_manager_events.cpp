@@ -4,9 +4,9 @@
 
 #include "platform/main_loop.h"
 #include "platform/system.h"
-#include "skinui/control.h"
-#include "skinui/language_table.h"
-#include "skinui/paint_manager.h"
+#include "skinui/core/control.h"
+#include "skinui/resources/language_table.h"
+#include "skinui/core/paint_manager.h"
 
 namespace SkinUI {
 

@@ -1,8 +1,8 @@
 // [paint] of CPaintManagerUI: laying the tree out when it needs it, "windowinit" after the first layout,
 // and painting the tree into the window's paint context.
-#include "skinui/container.h"
-#include "skinui/control.h"
-#include "skinui/paint_manager.h"
+#include "skinui/core/container.h"
+#include "skinui/core/control.h"
+#include "skinui/core/paint_manager.h"
 
 namespace SkinUI {
 

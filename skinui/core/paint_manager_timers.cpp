@@ -3,8 +3,8 @@
 // the first id is 17.
 #include <algorithm>
 
-#include "skinui/control.h"
-#include "skinui/paint_manager.h"
+#include "skinui/core/control.h"
+#include "skinui/core/paint_manager.h"
 
 namespace SkinUI {
 

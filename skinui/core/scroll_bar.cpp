@@ -1,12 +1,12 @@
 // CScrollBarUI: the model (range, position, line size, owner), attributes and the layout of the parts.
 // Mouse handling is in scroll_bar_mouse.cpp, painting in scroll_bar_paint.cpp.
-#include "skinui/scroll_bar.h"
+#include "skinui/core/scroll_bar.h"
 
 #include <algorithm>
 #include <array>
 
-#include "skinui/container.h"
-#include "skinui/paint_manager.h"
+#include "skinui/core/container.h"
+#include "skinui/core/paint_manager.h"
 
 namespace SkinUI {
 

@@ -6,7 +6,7 @@
 // With an owner every scroll goes through the owner, so that the content moves with the bar.
 #include <cstdint>
 
-#include "skinui/control.h"
+#include "skinui/core/control.h"
 
 namespace SkinUI {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "skinui/paint_manager.h"
-#include "skinui/scroll_bar.h"
+#include "skinui/core/paint_manager.h"
+#include "skinui/core/scroll_bar.h"
 
 namespace SkinUI {
 

@@ -1,10 +1,10 @@
-#include "skinui/window_wnd.h"
+#include "skinui/core/window_wnd.h"
 
 #include <cstring>
 
 #include "common/log.h"
 #include "platform/system.h"
-#include "skinui/paint_manager.h"
+#include "skinui/core/paint_manager.h"
 
 namespace SkinUI {
 

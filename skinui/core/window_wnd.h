@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/window.h"
-#include "skinui/ui_events.h"
+#include "skinui/base/ui_events.h"
 
 namespace platform {
 class ModalLoop;

@@ -1,4 +1,4 @@
-#include "skinui/horizontal_layout.h"
+#include "skinui/layout/horizontal_layout.h"
 
 namespace SkinUI {
 

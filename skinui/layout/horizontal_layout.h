@@ -2,7 +2,7 @@
 // CHorizontalLayoutUI: children side by side, left to right. Children with a width of their own keep it
 // (within their limits); the others share the rest. Each child fills the height up to its maximum, placed
 // by "childvalign". See box_layout.h for the rules.
-#include "skinui/container.h"
+#include "skinui/core/container.h"
 
 namespace SkinUI {
 

@@ -1,8 +1,8 @@
-#include "skinui/tab_layout.h"
+#include "skinui/layout/tab_layout.h"
 
 #include <algorithm>
 
-#include "skinui/paint_manager.h"
+#include "skinui/core/paint_manager.h"
 
 namespace SkinUI {
 

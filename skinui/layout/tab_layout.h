@@ -2,7 +2,7 @@
 // CTabLayoutUI: pages on top of each other, one shown at a time. The first visible child added becomes
 // the selected page; every other child is hidden. Only the selected page (and floating children) is laid
 // out, over the inner rectangle less the page's padding.
-#include "skinui/container.h"
+#include "skinui/core/container.h"
 
 namespace SkinUI {
 

@@ -1,4 +1,4 @@
-#include "skinui/vertical_layout.h"
+#include "skinui/layout/vertical_layout.h"
 
 namespace SkinUI {
 

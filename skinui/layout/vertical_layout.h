@@ -2,7 +2,7 @@
 // CVerticalLayoutUI: children stacked top to bottom. Children with a height of their own keep it (within
 // their limits); the others share the rest. Each child fills the width up to its maximum, placed by
 // "childalign". See box_layout.h for the rules.
-#include "skinui/container.h"
+#include "skinui/core/container.h"
 
 namespace SkinUI {
 

@@ -1,7 +1,7 @@
-#include "skinui/color_theme.h"
+#include "skinui/render/color_theme.h"
 
-#include "skinui/attribute_values.h"
-#include "skinui/skin_resources.h"
+#include "skinui/base/attribute_values.h"
+#include "skinui/resources/skin_resources.h"
 #include "utility/ini_file.h"
 #include "utility/ufile.h"
 

@@ -1,10 +1,10 @@
-#include "skinui/render_color.h"
+#include "skinui/render/render_color.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "skinui/geometry.h"
+#include "skinui/base/geometry.h"
 
 namespace SkinUI {
 

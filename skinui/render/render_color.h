@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "skinui/attribute_values.h"
+#include "skinui/base/attribute_values.h"
 
 namespace SkinUI {
 

@@ -1,12 +1,12 @@
-#include "skinui/render_effect_text.h"
+#include "skinui/render/render_effect_text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "skinui/render_color.h"
-#include "skinui/render_font.h"
-#include "skinui/geometry.h"
+#include "skinui/render/render_color.h"
+#include "skinui/render/render_font.h"
+#include "skinui/base/geometry.h"
 
 namespace SkinUI {
 

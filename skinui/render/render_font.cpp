@@ -1,10 +1,10 @@
-#include "skinui/render_font.h"
+#include "skinui/render/render_font.h"
 
 #include <algorithm>
 
 #include "platform/utf8.h"
-#include "skinui/render_text.h"
-#include "skinui/skin_resources.h"
+#include "skinui/render/render_text.h"
+#include "skinui/resources/skin_resources.h"
 
 namespace SkinUI::render_font {
 

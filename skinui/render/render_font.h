@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "skinui/geometry.h"
-#include "skinui/render_resources.h"
+#include "skinui/base/geometry.h"
+#include "skinui/render/render_resources.h"
 
 namespace SkinUI::render_font {
 

@@ -3,17 +3,17 @@
 // [parse]   tags to a list of atoms (text runs, breaks, pen moves, images) with numbered styles
 // [layout]  atoms to lines of measured pieces: wrapping, ellipsis, alignment, links, hover
 // [paint]   pieces onto the Cairo context
-#include "skinui/render_html.h"
+#include "skinui/render/render_html.h"
 
 #include <algorithm>
 
-#include "skinui/image_description.h"
-#include "skinui/language_table.h"
-#include "skinui/render_color.h"
-#include "skinui/render_font.h"
-#include "skinui/geometry.h"
-#include "skinui/render_image.h"
-#include "skinui/render_text.h"
+#include "skinui/base/image_description.h"
+#include "skinui/resources/language_table.h"
+#include "skinui/render/render_color.h"
+#include "skinui/render/render_font.h"
+#include "skinui/base/geometry.h"
+#include "skinui/render/render_image.h"
+#include "skinui/render/render_text.h"
 
 namespace SkinUI {
 

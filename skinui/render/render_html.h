@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "skinui/attribute_values.h"
-#include "skinui/render_resources.h"
+#include "skinui/base/attribute_values.h"
+#include "skinui/render/render_resources.h"
 
 namespace SkinUI {
 

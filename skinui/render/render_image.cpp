@@ -3,7 +3,7 @@
 // [decode]   RGBA bytes to premultiplied ARGB32 surfaces, stb_image, the byte sources of LoadImage
 // [tables]   CImageTable and GetImageEx
 // [paint]    pieces, tiles, the nine-grid and image descriptions
-#include "skinui/render_image.h"
+#include "skinui/render/render_image.h"
 
 #include <stb_image.h>
 
@@ -13,10 +13,10 @@
 #include <fstream>
 #include <vector>
 
-#include "skinui/skin_resources.h"
-#include "skinui/render_resources.h"
-#include "skinui/geometry.h"
-#include "skinui/resource_module.h"
+#include "skinui/resources/skin_resources.h"
+#include "skinui/render/render_resources.h"
+#include "skinui/base/geometry.h"
+#include "skinui/resources/resource_module.h"
 #include "utility/ufile.h"
 
 namespace SkinUI {

@@ -15,8 +15,8 @@
 #include <string>
 #include <tuple>
 
-#include "skinui/attribute_values.h"
-#include "skinui/image_description.h"
+#include "skinui/base/attribute_values.h"
+#include "skinui/base/image_description.h"
 
 namespace SkinUI {
 

@@ -1,11 +1,11 @@
-#include "skinui/render_text.h"
+#include "skinui/render/render_text.h"
 
 #include <algorithm>
 
-#include "skinui/language_table.h"
-#include "skinui/render_color.h"
-#include "skinui/render_font.h"
-#include "skinui/geometry.h"
+#include "skinui/resources/language_table.h"
+#include "skinui/render/render_color.h"
+#include "skinui/render/render_font.h"
+#include "skinui/base/geometry.h"
 
 namespace SkinUI {
 

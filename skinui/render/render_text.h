@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "skinui/attribute_values.h"
+#include "skinui/base/attribute_values.h"
 
 namespace SkinUI {
 

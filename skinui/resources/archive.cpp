@@ -1,4 +1,4 @@
-#include "skinui/archive.h"
+#include "skinui/resources/archive.h"
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -1,11 +1,11 @@
-#include "skinui/language_table.h"
+#include "skinui/resources/language_table.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/utf8.h"
-#include "skinui/skin_resources.h"
+#include "skinui/resources/skin_resources.h"
 
 namespace SkinUI {
 

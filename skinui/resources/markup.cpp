@@ -1,8 +1,8 @@
-#include "skinui/markup.h"
+#include "skinui/resources/markup.h"
 
 #include "platform/utf8.h"
-#include "skinui/skin_resources.h"
-#include "skinui/resource_module.h"
+#include "skinui/resources/skin_resources.h"
+#include "skinui/resources/resource_module.h"
 
 namespace SkinUI {
 

@@ -1,4 +1,4 @@
-#include "skinui/resource_module.h"
+#include "skinui/resources/resource_module.h"
 
 namespace SkinUI {
 

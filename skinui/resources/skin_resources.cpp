@@ -6,10 +6,10 @@
 #include <new>
 
 #include "common/log.h"
-#include "skinui/archive.h"
-#include "skinui/language_table.h"
-#include "skinui/resource_module.h"
-#include "skinui/skin_resources.h"
+#include "skinui/resources/archive.h"
+#include "skinui/resources/language_table.h"
+#include "skinui/resources/resource_module.h"
+#include "skinui/resources/skin_resources.h"
 #include "utility/ufile.h"
 
 namespace SkinUI::SkinResources {

@@ -13,11 +13,11 @@
 #include "platform/main_loop.h"
 #include "platform/system.h"
 #include "platform/window_headless.h"
-#include "skinui/container.h"
-#include "skinui/dialog_builder.h"
-#include "skinui/embedded_skin.h"
-#include "skinui/resource_module.h"
-#include "skinui/window_impl_base.h"
+#include "skinui/core/container.h"
+#include "skinui/builder/dialog_builder.h"
+#include "skinui/resources/embedded_skin.h"
+#include "skinui/resources/resource_module.h"
+#include "skinui/builder/window_impl_base.h"
 #include "utility/text_codec.h"
 
 namespace {

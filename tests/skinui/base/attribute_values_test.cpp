@@ -1,4 +1,4 @@
-#include "skinui/attribute_values.h"
+#include "skinui/base/attribute_values.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The grammar of image descriptions.
-#include "skinui/image_description.h"
+#include "skinui/base/image_description.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // drop-down (a second headless window) through the focused-window lookup and its own controls.
 #include <gtest/gtest.h>
 
-#include "skinui/button.h"
-#include "skinui/combo.h"
-#include "skinui/combo_wnd.h"
-#include "skinui/control_factory.h"
-#include "skinui/render_text.h"
-#include "skinui/scroll_bar.h"
-#include "skinui/vertical_layout.h"
+#include "skinui/controls/button.h"
+#include "skinui/controls/combo.h"
+#include "skinui/controls/combo_wnd.h"
+#include "skinui/builder/control_factory.h"
+#include "skinui/render/render_text.h"
+#include "skinui/core/scroll_bar.h"
+#include "skinui/layout/vertical_layout.h"
 #include "support/skinui/headless_window.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/clipboard.h"
-#include "skinui/button.h"
-#include "skinui/edit.h"
-#include "skinui/label.h"
-#include "skinui/progress.h"
+#include "skinui/controls/button.h"
+#include "skinui/controls/edit.h"
+#include "skinui/controls/label.h"
+#include "skinui/controls/progress.h"
 #include "support/skinui/headless_window.h"
 
 namespace {

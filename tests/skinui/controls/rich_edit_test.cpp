@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "skinui/render_text.h"
-#include "skinui/rich_edit.h"
-#include "skinui/scroll_bar.h"
+#include "skinui/render/render_text.h"
+#include "skinui/controls/rich_edit.h"
+#include "skinui/core/scroll_bar.h"
 #include "support/skinui/headless_window.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <limits>
 
-#include "skinui/render_image.h"
-#include "skinui/scroll_bar.h"
+#include "skinui/render/render_image.h"
+#include "skinui/core/scroll_bar.h"
 #include "support/skinui/headless_window.h"
 #include "support/test_env.h"
 

@@ -2,12 +2,12 @@
 // built trees for the plain container, floating children, tab pages, scroll bars and visibility.
 #include <gtest/gtest.h>
 
-#include "skinui/box_layout.h"
-#include "skinui/color_theme.h"
-#include "skinui/container.h"
-#include "skinui/dialog_builder.h"
-#include "skinui/scroll_bar.h"
-#include "skinui/tab_layout.h"
+#include "skinui/core/box_layout.h"
+#include "skinui/render/color_theme.h"
+#include "skinui/core/container.h"
+#include "skinui/builder/dialog_builder.h"
+#include "skinui/core/scroll_bar.h"
+#include "skinui/layout/tab_layout.h"
 #include "utility/text_codec.h"
 
 using namespace SkinUI;

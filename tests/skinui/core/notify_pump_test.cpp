@@ -1,10 +1,10 @@
 // Message maps: the exact control entry, the fallback entry for any control, the walk through base maps,
 // both handler signatures and virtual windows.
-#include "skinui/notify_pump.h"
+#include "skinui/core/notify_pump.h"
 
 #include <gtest/gtest.h>
 
-#include "skinui/control.h"
+#include "skinui/core/control.h"
 #include "utility/text_codec.h"
 
 using namespace SkinUI;

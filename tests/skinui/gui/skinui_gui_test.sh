@@ -7,7 +7,7 @@ set -euo pipefail
 
 program="$1"
 layout="$2"
-source "$(dirname "$0")/../support/gui_env.sh"
+source "$(dirname "$0")/../../support/gui_env.sh"
 gui_reexec_under_xvfb "$0" "$program" "$layout"
 
 out="$WORK/window.out"

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "render_test_support.h"
-#include "skinui/color_theme.h"
-#include "skinui/render_color.h"
-#include "skinui/resource_module.h"
+#include "skinui/render/color_theme.h"
+#include "skinui/render/render_color.h"
+#include "skinui/resources/resource_module.h"
 #include "support/test_env.h"
 #include "utility/text_codec.h"
 

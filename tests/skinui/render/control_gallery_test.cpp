@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "render_test_support.h"
-#include "skinui/control.h"
-#include "skinui/dialog_builder.h"
-#include "skinui/combo.h"
-#include "skinui/edit.h"
-#include "skinui/rich_edit.h"
-#include "skinui/paint_manager.h"
+#include "skinui/core/control.h"
+#include "skinui/builder/dialog_builder.h"
+#include "skinui/controls/combo.h"
+#include "skinui/controls/edit.h"
+#include "skinui/controls/rich_edit.h"
+#include "skinui/core/paint_manager.h"
 #include "support/test_env.h"
 #include "utility/text_codec.h"
 

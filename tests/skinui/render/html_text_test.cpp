@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "render_test_support.h"
-#include "skinui/language_table.h"
-#include "skinui/paint_manager.h"
-#include "skinui/render_html.h"
-#include "skinui/render_image.h"
-#include "skinui/render_text.h"
+#include "skinui/resources/language_table.h"
+#include "skinui/core/paint_manager.h"
+#include "skinui/render/render_html.h"
+#include "skinui/render/render_image.h"
+#include "skinui/render/render_text.h"
 #include "support/test_env.h"
 #include "utility/text_codec.h"
 

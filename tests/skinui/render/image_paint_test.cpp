@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "render_test_support.h"
-#include "skinui/paint_manager.h"
-#include "skinui/render_image.h"
+#include "skinui/core/paint_manager.h"
+#include "skinui/render/render_image.h"
 #include "support/test_env.h"
 #include "utility/text_codec.h"
 

@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "render_test_support.h"
-#include "skinui/image_description.h"
-#include "skinui/paint_manager.h"
-#include "skinui/render_image.h"
-#include "skinui/resource_module.h"
+#include "skinui/base/image_description.h"
+#include "skinui/core/paint_manager.h"
+#include "skinui/render/render_image.h"
+#include "skinui/resources/resource_module.h"
 #include "support/test_env.h"
 #include "utility/text_codec.h"
 

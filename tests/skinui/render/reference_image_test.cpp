@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "render_test_support.h"
-#include "skinui/paint_manager.h"
-#include "skinui/render_color.h"
-#include "skinui/render_image.h"
+#include "skinui/core/paint_manager.h"
+#include "skinui/render/render_color.h"
+#include "skinui/render/render_image.h"
 #include "support/test_env.h"
 #include "utility/text_codec.h"
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "support/skinui/clean_toolkit.h"
-#include "skinui/color_theme.h"
-#include "skinui/language_table.h"
-#include "skinui/paint_manager.h"
-#include "skinui/render_image.h"
+#include "skinui/render/color_theme.h"
+#include "skinui/resources/language_table.h"
+#include "skinui/core/paint_manager.h"
+#include "skinui/render/render_image.h"
 
 namespace render_test {
 
@@ -91,7 +91,7 @@ std::vector<uint8_t> pngOf(int width, int height, const std::function<uint32_t(i
 using toolkit_test::CleanToolkit;
 
 // Compares the canvas with reference/<name> within `tolerance` per channel. On a mismatch it writes
-// <build>/tests/skinui_render/diff/<name> (what was drawn) and <name>.diff.png (differing pixels in red)
+// <build>/tests/skinui/render/diff/<name> (what was drawn) and <name>.diff.png (differing pixels in red)
 // and fails. NIMBARO_UPDATE_REFERENCES=1 writes the reference instead and marks the test skipped.
 void expectMatchesReference(Canvas& canvas, const std::string& name, int tolerance);
 

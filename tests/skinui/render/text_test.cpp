@@ -4,11 +4,11 @@
 #include <climits>
 
 #include "render_test_support.h"
-#include "skinui/language_table.h"
-#include "skinui/paint_manager.h"
-#include "skinui/render_effect_text.h"
-#include "skinui/render_font.h"
-#include "skinui/render_text.h"
+#include "skinui/resources/language_table.h"
+#include "skinui/core/paint_manager.h"
+#include "skinui/render/render_effect_text.h"
+#include "skinui/render/render_font.h"
+#include "skinui/render/render_text.h"
 #include "utility/text_codec.h"
 
 using namespace SkinUI;

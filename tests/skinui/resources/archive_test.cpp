@@ -1,4 +1,4 @@
-#include "skinui/archive.h"
+#include "skinui/resources/archive.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <map>
 
 #include "platform/utf8.h"
-#include "skin_test_support.h"
+#include "support/skinui/skin_archive.h"
 #include "support/test_env.h"
 
 using namespace SkinUI;

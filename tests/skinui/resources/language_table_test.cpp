@@ -1,8 +1,8 @@
-#include "skinui/language_table.h"
+#include "skinui/resources/language_table.h"
 
 #include <gtest/gtest.h>
 
-#include "skin_test_support.h"
+#include "support/skinui/skin_archive.h"
 #include "support/test_env.h"
 #include "utility/text_codec.h"
 

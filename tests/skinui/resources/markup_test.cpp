@@ -1,8 +1,8 @@
-#include "skinui/markup.h"
+#include "skinui/resources/markup.h"
 
 #include <gtest/gtest.h>
 
-#include "skin_test_support.h"
+#include "support/skinui/skin_archive.h"
 #include "utility/text_codec.h"
 
 using namespace SkinUI;
