@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -52,6 +53,14 @@ std::map<uint64_t, TimerEntry>& timers() {
 }
 uint64_t g_nextTimer = 0;
 
+std::atomic<std::thread::id> g_uiThread{};
+
+// The first thread that runs the loop or arms a timer becomes the UI thread for the life of the process.
+void bindUiThread() {
+    std::thread::id none{};
+    g_uiThread.compare_exchange_strong(none, std::this_thread::get_id());
+}
+
 gboolean onTimer(gpointer data) {
     uint64_t handle = uint64_t(uintptr_t(data));
     auto it = timers().find(handle);
@@ -67,6 +76,11 @@ std::vector<GMainLoop*> g_loops;  // innermost last
 std::atomic<int> g_pendingQuits{0};
 
 }  // namespace
+
+bool MainLoop::isUiThread() {
+    const std::thread::id owner = g_uiThread.load();
+    return owner == std::thread::id{} || owner == std::this_thread::get_id();
+}
 
 void MainLoop::post(std::function<void()> task) {
     PostQueue& q = postQueue();
@@ -89,6 +103,7 @@ void MainLoop::post(std::function<void()> task) {
 }
 
 uint64_t MainLoop::addTimer(uint32_t periodMs, std::function<void()> tick) {
+    bindUiThread();
     if (!tick) return 0;
     uint64_t handle = ++g_nextTimer;
     GSource* s = g_timeout_source_new(periodMs);
@@ -112,6 +127,7 @@ void MainLoop::removeTimer(uint64_t handle) {
 }
 
 void MainLoop::run() {
+    bindUiThread();
     if (g_pendingQuits.load() > 0) {
         --g_pendingQuits;
         return;
@@ -155,6 +171,7 @@ void MainLoop::quitOnTerminationSignals() {
 }
 
 bool MainLoop::runUntil(const std::function<bool()>& done, uint32_t timeoutMs) {
+    bindUiThread();
     gint64 deadline = g_get_monotonic_time() + gint64(timeoutMs) * 1000;
     GMainContext* ctx = g_main_context_default();
     while (!done()) {
@@ -171,6 +188,7 @@ bool MainLoop::runUntil(const std::function<bool()>& done, uint32_t timeoutMs) {
 }
 
 void MainLoop::drain() {
+    bindUiThread();
     GMainContext* ctx = g_main_context_default();
     while (g_main_context_iteration(ctx, FALSE)) {
     }

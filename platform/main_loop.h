@@ -1,6 +1,7 @@
 #pragma once
 // The UI thread's event loop. It is the GLib main context of the process; whichever thread runs it is the
 // UI thread. Posting is safe from any thread; timers and runs belong to the UI thread.
+#include <cassert>
 #include <cstdint>
 #include <functional>
 
@@ -30,6 +31,12 @@ public:
 
     // Runs whatever is ready without blocking. UI thread.
     static void drain();
+
+    // True on the UI thread: the first thread that ran the loop or armed a timer (any thread before that).
+    static bool isUiThread();
 };
 
 }  // namespace platform
+
+// Objects of the UI live on the UI thread; debug builds check it where work enters them.
+#define NIMBARO_ASSERT_UI_THREAD() assert(::platform::MainLoop::isUiThread() && "UI object used off the UI thread")

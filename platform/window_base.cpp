@@ -97,6 +97,7 @@ WindowBase::~WindowBase() {
 }
 
 bool WindowBase::dispatch(WindowEvent& event) {
+    NIMBARO_ASSERT_UI_THREAD();
     if (destroying_ && event.message != Message::Destroy) return false;
     event.time = tickCount();
     auto self = self_;

@@ -52,6 +52,7 @@ void UiDispatcher::onPosted(const UiPoster* poster, Runable* task) {
 }
 
 unsigned UiDispatcher::setTimer(unsigned periodMs, Runable* task) {
+    NIMBARO_ASSERT_UI_THREAD();
     unsigned id = ++lastTimerId_;
     uint64_t handle = platform::MainLoop::addTimer(periodMs, [this, id] { onTimer(id); });
     if (handle == 0) return 0;
@@ -60,11 +61,13 @@ unsigned UiDispatcher::setTimer(unsigned periodMs, Runable* task) {
 }
 
 void UiDispatcher::onTimer(unsigned id) {
+    NIMBARO_ASSERT_UI_THREAD();
     auto it = timers_.find(id);
     if (it != timers_.end() && it->second.task) it->second.task->run();
 }
 
 void UiDispatcher::killTimer(unsigned id) {
+    NIMBARO_ASSERT_UI_THREAD();
     auto it = timers_.find(id);
     if (it == timers_.end()) return;
     Timer t = it->second;

@@ -62,7 +62,7 @@ intptr_t WindowImplBase::HandleMessage(const platform::WindowEvent& event, bool&
     if (handled) return result;
     result = HandleCustomMessage(event, handled);
     if (handled) return result;
-    if (m_pm.MessageHandler(event, result)) {
+    if (pm_.MessageHandler(event, result)) {
         handled = true;
         return result;
     }
@@ -89,19 +89,19 @@ intptr_t WindowImplBase::dispatchFrameMessage(const platform::WindowEvent& event
 }
 
 void WindowImplBase::OnFinalMessage(platform::Window*) {
-    m_pm.RemovePreMessageFilter(this);
-    m_pm.RemoveNotifier(this);
-    m_pm.ReapObjects(m_pm.GetRoot());
-    m_pm.RemoveAllTimers();
-    m_pm.Init(nullptr);
+    pm_.RemovePreMessageFilter(this);
+    pm_.RemoveNotifier(this);
+    pm_.ReapObjects(pm_.GetRoot());
+    pm_.RemoveAllTimers();
+    pm_.Init(nullptr);
 }
 
 intptr_t WindowImplBase::OnCreate(const platform::WindowEvent&, bool& handled) {
     handled = true;
-    m_pm.Init(GetHWND());
-    m_pm.AddPreMessageFilter(this);
+    pm_.Init(GetHWND());
+    pm_.AddPreMessageFilter(this);
     CDialogBuilder builder;
-    CControlUI* root = builder.Create(GetSkinFile(), this, &m_pm);
+    CControlUI* root = builder.Create(GetSkinFile(), this, &pm_);
     if (!root) {
         const CMarkupDocument& markup = builder.GetMarkup();
         std::wstring text = L"load resource errr. location:" + markup.GetLastErrorLocation() + L" msg:" +
@@ -111,24 +111,24 @@ intptr_t WindowImplBase::OnCreate(const platform::WindowEvent&, bool& handled) {
         std::exit(1);
     }
     applyWindowAttributes();
-    m_pm.AttachDialog(root);
-    m_pm.AddNotifier(this);
+    pm_.AttachDialog(root);
+    pm_.AddNotifier(this);
     InitWindow();
     return 0;
 }
 
 void WindowImplBase::applyWindowAttributes() {
     platform::Window* window = GetHWND();
-    SkinSize size = m_pm.GetInitSize();
+    SkinSize size = pm_.GetInitSize();
     if (size.cx > 0 && size.cy > 0) ResizeClient(size.cx, size.cy);
-    SkinSize minimum = m_pm.GetMinInfo(), maximum = m_pm.GetMaxInfo();
+    SkinSize minimum = pm_.GetMinInfo(), maximum = pm_.GetMaxInfo();
     if (minimum.cx > 0 || minimum.cy > 0 || maximum.cx > 0 || maximum.cy > 0) {
         window->setSizeLimits({minimum.cx, minimum.cy}, {maximum.cx, maximum.cy});
     }
-    SkinSize round = m_pm.GetRoundCorner();
+    SkinSize round = pm_.GetRoundCorner();
     if (round.cx > 0 && round.cy > 0) window->setRoundCorners({round.cx, round.cy});
-    if (m_pm.GetOpacity() != 255) m_pm.SetOpacity(m_pm.GetOpacity());
-    if (m_pm.IsLayered() && (GetWindowStyle() & wndstyle::kChild) == 0) m_pm.SetLayered(true);
+    if (pm_.GetOpacity() != 255) pm_.SetOpacity(pm_.GetOpacity());
+    if (pm_.IsLayered() && (GetWindowStyle() & wndstyle::kChild) == 0) pm_.SetLayered(true);
     maximized_ = window->sizeState() == platform::SizeState::Maximized;
 }
 
@@ -155,10 +155,10 @@ intptr_t WindowImplBase::OnSize(const platform::WindowEvent& event, bool& handle
 }
 
 void WindowImplBase::followMaximized(bool maximized) {
-    CControlUI* maxButton = m_pm.FindControl(L"maxbtn");
-    if (!maxButton) maxButton = m_pm.FindControl(L"maxbtnxx");
-    CControlUI* restoreButton = m_pm.FindControl(L"restorebtn");
-    if (!restoreButton) restoreButton = m_pm.FindControl(L"restorebtnxx");
+    CControlUI* maxButton = pm_.FindControl(L"maxbtn");
+    if (!maxButton) maxButton = pm_.FindControl(L"maxbtnxx");
+    CControlUI* restoreButton = pm_.FindControl(L"restorebtn");
+    if (!restoreButton) restoreButton = pm_.FindControl(L"restorebtnxx");
     if (!maxButton || !restoreButton) return;
     maxButton->SetVisible(!maximized);
     restoreButton->SetVisible(maximized);
@@ -234,7 +234,7 @@ platform::HitArea WindowImplBase::OnNcHitTest(platform::Point pt) {
     if (!window) return HitArea::Client;
     platform::Rect client = window->clientRect();
     if (window->sizeState() != platform::SizeState::Maximized) {
-        SkinRect box = m_pm.GetSizeBox();
+        SkinRect box = pm_.GetSizeBox();
         if (pt.y < client.top + box.top) {
             if (pt.x < client.left + box.left) return HitArea::TopLeft;
             if (pt.x > client.right - box.right) return HitArea::TopRight;
@@ -248,10 +248,10 @@ platform::HitArea WindowImplBase::OnNcHitTest(platform::Point pt) {
         if (pt.x < client.left + box.left) return HitArea::Left;
         if (pt.x > client.right - box.right) return HitArea::Right;
     }
-    SkinRect caption = m_pm.GetCaptionRect();
+    SkinRect caption = pm_.GetCaptionRect();
     if (pt.x >= client.left + caption.left && pt.x < client.right - caption.right && pt.y >= caption.top &&
         pt.y < caption.bottom) {
-        CControlUI* control = m_pm.FindControl(pt);
+        CControlUI* control = pm_.FindControl(pt);
         if (control) {
             std::wstring_view cls = control->GetClass();
             if (!EqualsIgnoreCase(cls, L"Button") && !EqualsIgnoreCase(cls, L"Option") &&

@@ -25,8 +25,8 @@ public:
     WindowImplBase();
     ~WindowImplBase() override;
 
-    CPaintManagerUI& GetPaintManager() { return m_pm; }
-    const CPaintManagerUI& GetPaintManager() const { return m_pm; }
+    CPaintManagerUI& GetPaintManager() { return pm_; }
+    const CPaintManagerUI& GetPaintManager() const { return pm_; }
 
     // INotifyUI: through the message maps.
     void Notify(TNotifyMsg& msg) override;
@@ -76,7 +76,7 @@ protected:
     // where a point over a control other than a button, option or text drags the window.
     virtual platform::HitArea OnNcHitTest(platform::Point clientPoint);
 
-    CPaintManagerUI m_pm;
+    CPaintManagerUI pm_;
 
     SKINUI_DECLARE_NOTIFY_MAP()
 

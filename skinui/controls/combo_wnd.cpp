@@ -85,13 +85,13 @@ intptr_t CComboWnd::HandleMessage(const platform::WindowEvent& event, bool& hand
     using platform::Message;
     if (event.message == uimsg::kCreate) {
         handled = true;
-        m_pm.Init(GetHWND());
+        pm_.Init(GetHWND());
         // The items are drawn with the combo's window fonts.
         if (CPaintManagerUI* manager = owner_ ? owner_->GetManager() : nullptr) {
             const TFontInfo& font = manager->GetDefaultFontInfo();
-            m_pm.SetDefaultFont(font.face, font.size, font.bold, font.underline, font.italic, false);
+            pm_.SetDefaultFont(font.face, font.size, font.bold, font.underline, font.italic, false);
             if (const TFontInfo* item = manager->GetFont(info_.font)) {
-                m_pm.AddFont(info_.font, item->face, item->size, item->bold, item->underline, item->italic, false);
+                pm_.AddFont(info_.font, item->face, item->size, item->bold, item->underline, item->italic, false);
             }
         }
         list_ = new CVerticalLayoutUI();
@@ -99,7 +99,7 @@ intptr_t CComboWnd::HandleMessage(const platform::WindowEvent& event, bool& hand
         list_->SetBorderColor(0xFF808080);
         list_->SetBorderSize(1);
         list_->SetInset({1, 1, 1, 1});
-        m_pm.AttachDialog(list_);
+        pm_.AttachDialog(list_);
         list_->EnableScrollBar(true, false);
         if (owner_) list_->ApplyAttributeList(owner_->GetDropBoxAttributeList());
         Rebuild();
@@ -129,7 +129,7 @@ intptr_t CComboWnd::HandleMessage(const platform::WindowEvent& event, bool& hand
         default: break;
     }
     intptr_t result = 0;
-    if (m_pm.MessageHandler(event, result)) {
+    if (pm_.MessageHandler(event, result)) {
         handled = true;
         return result;
     }
@@ -137,9 +137,9 @@ intptr_t CComboWnd::HandleMessage(const platform::WindowEvent& event, bool& hand
 }
 
 void CComboWnd::OnFinalMessage(platform::Window*) {
-    m_pm.ReapObjects(m_pm.GetRoot());
-    m_pm.RemoveAllTimers();
-    m_pm.Init(nullptr);
+    pm_.ReapObjects(pm_.GetRoot());
+    pm_.RemoveAllTimers();
+    pm_.Init(nullptr);
     CComboUI* owner = owner_;
     owner_ = nullptr;
     if (owner) {

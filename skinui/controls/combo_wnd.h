@@ -23,7 +23,7 @@ public:
 
     // Creates and shows the window at `bounds` (screen), owned by the combo's window. False on failure.
     bool Open(const platform::Rect& bounds);
-    CPaintManagerUI& GetPaintManager() { return m_pm; }
+    CPaintManagerUI& GetPaintManager() { return pm_; }
     // The list of stand-ins; null before Open.
     CVerticalLayoutUI* GetList() const { return list_; }
     // Makes the stand-ins again from the combo's items (they changed while open).
@@ -47,8 +47,8 @@ private:
 
     CComboUI* owner_;  // null once the combo let go of this window
     TListInfoUI info_;
-    CPaintManagerUI m_pm;
-    CVerticalLayoutUI* list_ = nullptr;  // owned by m_pm
+    CPaintManagerUI pm_;
+    CVerticalLayoutUI* list_ = nullptr;  // owned by pm_
     bool deleting_ = false;
     bool hadFocus_ = false;
 };

@@ -60,6 +60,7 @@ void CPaintManagerUI::sendEvent(CControlUI* control, int type, const platform::W
 }
 
 bool CPaintManagerUI::MessageHandler(const platform::WindowEvent& event, intptr_t& result) {
+    NIMBARO_ASSERT_UI_THREAD();
     using platform::Message;
     result = 0;
     if (!window_) return false;

@@ -5,6 +5,7 @@
 
 #include "skinui/core/control.h"
 #include "skinui/core/paint_manager.h"
+#include "platform/main_loop.h"
 
 namespace SkinUI {
 
@@ -22,6 +23,7 @@ uint32_t CPaintManagerUI::nextTimerId() {
 }
 
 bool CPaintManagerUI::SetTimer(CControlUI* control, uint32_t id, uint32_t elapseMs) {
+    NIMBARO_ASSERT_UI_THREAD();
     if (!control || !window_) return false;
     for (TimerInfo& timer : timers_) {
         if (timer.sender != control || timer.localId != id) continue;
@@ -37,6 +39,7 @@ bool CPaintManagerUI::SetTimer(CControlUI* control, uint32_t id, uint32_t elapse
 }
 
 bool CPaintManagerUI::KillTimer(CControlUI* control, uint32_t id) {
+    NIMBARO_ASSERT_UI_THREAD();
     for (TimerInfo& timer : timers_) {
         if (timer.sender != control || timer.localId != id) continue;
         if (!timer.killed && window_) window_->killTimer(timer.platformId);
@@ -47,6 +50,7 @@ bool CPaintManagerUI::KillTimer(CControlUI* control, uint32_t id) {
 }
 
 void CPaintManagerUI::KillTimer(CControlUI* control) {
+    NIMBARO_ASSERT_UI_THREAD();
     std::erase_if(timers_, [this, control](const TimerInfo& timer) {
         if (timer.sender != control) return false;
         if (!timer.killed && window_) window_->killTimer(timer.platformId);
@@ -62,6 +66,7 @@ void CPaintManagerUI::RemoveAllTimers() {
 }
 
 bool CPaintManagerUI::onTimer(const platform::WindowEvent& event) {
+    NIMBARO_ASSERT_UI_THREAD();
     for (const TimerInfo& timer : timers_) {
         if (timer.platformId != uint32_t(event.wParam) || timer.killed) continue;
         TEventUI ev;
