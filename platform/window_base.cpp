@@ -1,3 +1,6 @@
+// WindowBase: what both window providers share. Sections: construction and dispatch, showing and state,
+// geometry and appearance, pointer (hover, capture, hit-testing, drags), keyboard, frame (caption and resize
+// zones), tooltip, timers and posts.
 #include "platform/window_base.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// CEditUI, the toolkit's own single-line editor. Sections: text and selection, clipboard, caret placement,
+// keys and mouse, attributes, painting.
 #include "skinui/controls/edit.h"
 
 #include <algorithm>
@@ -28,6 +30,8 @@ CEditUI::CEditUI() {
 }
 
 CEditUI::~CEditUI() { *alive_ = false; }
+
+// ---- text and selection ----
 
 void* CEditUI::GetInterface(std::wstring_view name) {
     if (name == L"Edit") return this;
@@ -112,6 +116,8 @@ bool CEditUI::InsertText(const std::wstring& text) {
     return true;
 }
 
+// ---- clipboard ----
+
 void CEditUI::Copy() {
     std::wstring selected = GetSelText();
     if (password_ || selected.empty()) return;
@@ -143,6 +149,8 @@ void CEditUI::Paste() {
         InsertText(flat);
     });
 }
+
+// ---- caret placement ----
 
 std::wstring CEditUI::shownText() const {
     return password_ ? std::wstring(GetText().size(), passwordChar_) : GetText();
@@ -184,6 +192,8 @@ void CEditUI::moveCaret(size_t to, bool extend) {
     if (!extend) anchor_ = caret_;
     Invalidate();
 }
+
+// ---- keys and mouse ----
 
 bool CEditUI::handleKey(const TEventUI& event) {
     std::wstring text = GetText();
@@ -311,6 +321,8 @@ void CEditUI::DoEvent(TEventUI& event) {
     CLabelUI::DoEvent(event);
 }
 
+// ---- attributes ----
+
 void CEditUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
     auto image = [&](TDrawInfo& info) {
         info.Set(value);
@@ -346,6 +358,8 @@ void CEditUI::SetAttribute(const std::wstring& name, const std::wstring& value) 
     } else
         CLabelUI::SetAttribute(name, value);
 }
+
+// ---- painting ----
 
 void CEditUI::PaintStatusImage(cairo_t* cr) {
     // Standard image pictures: normal, hot, focused, disabled.

@@ -1,3 +1,5 @@
+// CContainerUI. Sections: children, layout attributes, flags, geometry (the box flow), scrolling with the
+// owned scroll bars, then events, attributes, search and painting.
 #include "skinui/core/container.h"
 
 #include <algorithm>

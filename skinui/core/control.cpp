@@ -1,3 +1,5 @@
+// CControlUI. Sections: construction, geometry, flags, appearance, searching and updating, events,
+// attributes, painting.
 #include "skinui/core/control.h"
 
 #include <algorithm>
