@@ -75,6 +75,13 @@ public:
     bool runPlayerWithPackage();
     // Default install folder: the registry's record of an installation, else the best install root.
     void _calcInstallPath();
+    // Reads one language bundle (the whole XML text) into `strings`; a later id replaces an earlier one and
+    // nothing is ever removed. False when the text is not a well-formed document. UI thread.
+    bool loadLanguage(const std::wstring& text);
+    // The user picked `locale`: model and market follow it, then the market's bundle is read from the skin
+    // and loaded, up to kLanguageBundleAttempts times. False when every attempt failed. UI thread.
+    bool loadLanguageBundle(const std::wstring& locale);
+    static constexpr int kLanguageBundleAttempts = 3;
 
     // Whether init starts the configuration fetch (tests of the parsing alone turn it off).
     bool startConfigurationFetch = true;

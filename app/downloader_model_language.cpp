@@ -1,0 +1,54 @@
+// The market's language bundle: read from the skin into the model's `strings` map.
+#include <cerrno>
+#include <thread>
+
+#include "app/config_imp.h"
+#include "app/downloader_model.h"
+#include "common/log.h"
+#include "skinui/core/paint_manager.h"
+#include "utility/text_codec.h"
+#include "utility/xml_tree.h"
+
+bool DownloaderModel::loadLanguage(const std::wstring& text) {
+    NLOG(L"load language length %d", int(text.size()));
+    utility::XmlTree tree;
+    if (!tree.loadFromText(text)) {
+        NLOG(L"language load from string error. length:%d, error:%d", int(text.size()), errno);
+        return false;
+    }
+    const utility::XmlNode* root = tree.root();
+    if (!root) {
+        NLOG(L"load language error. root is null");
+        return false;
+    }
+    // The root's name is not checked: older bundles call it "Strings".
+    for (int i = 0; i < root->childCount(); ++i) {
+        const utility::XmlNode* entry = root->child(i);
+        if (entry->tag() != L"String") continue;
+        std::wstring id = entry->attribute(L"id");
+        if (id.empty() || entry->data().empty()) continue;
+        strings[id] = entry->data();
+    }
+    return true;
+}
+
+bool DownloaderModel::loadLanguageBundle(const std::wstring& newLocale) {
+    setLocale(newLocale);
+    ConfigImp* config = ConfigImp::instance();
+    config->setRegionCode(languageCode);
+    const std::wstring path = config->getLanguageFilePath();
+    for (int attempt = 0; attempt < kLanguageBundleAttempts; ++attempt) {
+        if (attempt > 0) std::this_thread::yield();
+        NLOG(L"load language %s", path);
+        errno = 0;
+        std::vector<uint8_t> bytes = SkinUI::CPaintManagerUI::LoadFileData(path);
+        if (bytes.empty()) {
+            NLOG(L"get resource error. %d", errno);
+            continue;
+        }
+        // Read as a C string: the text ends at the first NUL byte.
+        std::string utf8(bytes.begin(), bytes.end());
+        if (loadLanguage(utility::multiByteToWide(utf8.c_str(), -1, utility::kCodePageUtf8))) return true;
+    }
+    return false;
+}
