@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/geometry.h"
 
@@ -226,6 +227,9 @@ public:
     virtual void setTitle(const std::wstring& title) = 0;
     virtual std::wstring title() const = 0;
     virtual void setIcon(cairo_surface_t* image) = 0;  // an image surface; null removes it
+    // The same picture drawn at several sizes; the desktop picks the one that suits each place (title,
+    // task switcher, panel). Image surfaces only; an empty list removes the icon.
+    virtual void setIcons(const std::vector<cairo_surface_t*>& images) = 0;
     // Translucent (layered) windows paint with alpha: the Paint context starts fully transparent when a
     // compositor shows the alpha, else over the theme background. Opaque windows start on that background.
     virtual void setTranslucent(bool translucent) = 0;
@@ -234,6 +238,11 @@ public:
     virtual uint8_t opacity() const = 0;
     // Cuts the window to a rounded rectangle (corner ellipse `ellipse`; 0,0 = square); kept across resizes.
     virtual void setRoundCorners(Size ellipse) = 0;
+    // Takes pointer input only inside `area` (client coordinates; corners cut by `ellipse`, 0,0 = square):
+    // elsewhere clicks reach what lies below, as around a box drawn with a soft shadow. Without a compositor
+    // the window is also cut to `area`, since what lies outside could only show opaque. An empty area gives
+    // the whole window back.
+    virtual void setInputArea(const Rect& area, Size ellipse) = 0;
     virtual void setCursor(Cursor cursor) = 0;
     virtual Cursor cursor() const = 0;
     virtual void invalidate() = 0;

@@ -241,7 +241,19 @@ void WindowBase::setTitle(const std::wstring& title) {
 }
 
 void WindowBase::setIcon(cairo_surface_t* image) {
-    if (!destroying_) nativeSetIcon(image);
+    setIcons(image ? std::vector<cairo_surface_t*>{image} : std::vector<cairo_surface_t*>{});
+}
+
+void WindowBase::setIcons(const std::vector<cairo_surface_t*>& images) {
+    if (destroying_) return;
+    std::vector<cairo_surface_t*> usable;
+    for (cairo_surface_t* image : images) {
+        if (image && cairo_surface_get_type(image) == CAIRO_SURFACE_TYPE_IMAGE &&
+            cairo_image_surface_get_width(image) > 0 && cairo_image_surface_get_height(image) > 0) {
+            usable.push_back(image);
+        }
+    }
+    nativeSetIcons(usable);
 }
 
 void WindowBase::setTranslucent(bool translucent) {
@@ -262,10 +274,28 @@ void WindowBase::setRoundCorners(Size ellipse) {
     applyShape();
 }
 
+void WindowBase::setInputArea(const Rect& area, Size ellipse) {
+    if (destroying_) return;
+    inputArea_ = area.empty() ? Rect{} : area;
+    inputEllipse_ = ellipse;
+    applyShape();
+}
+
 void WindowBase::applyShape() {
     if (destroying_ || sizeState_ == SizeState::Minimized) return;
     Rect c = clientRect();
-    nativeSetShape(roundedRectRegion(Size{c.width(), c.height()}, roundEllipse_));
+    std::vector<Rect> visible = roundedRectRegion(Size{c.width(), c.height()}, roundEllipse_);
+    std::vector<Rect> input = visible;
+    if (!inputArea_.empty()) {
+        input = roundedRectRegion(Size{inputArea_.width(), inputArea_.height()}, inputEllipse_);
+        if (input.empty()) input.push_back(Rect{0, 0, inputArea_.width(), inputArea_.height()});
+        for (Rect& row : input) {
+            row = Rect{row.left + inputArea_.left, row.top + inputArea_.top, row.right + inputArea_.left,
+                       row.bottom + inputArea_.top};
+        }
+        if (!isComposited()) visible = input;
+    }
+    nativeSetShape(visible, input);
 }
 
 void WindowBase::setCursor(Cursor cursor) {

@@ -56,10 +56,12 @@ public:
     void setTitle(const std::wstring& title) override;
     std::wstring title() const override { return title_; }
     void setIcon(cairo_surface_t* image) override;
+    void setIcons(const std::vector<cairo_surface_t*>& images) override;
     void setTranslucent(bool translucent) override;
     void setOpacity(uint8_t opacity) override;
     uint8_t opacity() const override { return opacity_; }
     void setRoundCorners(Size ellipse) override;
+    void setInputArea(const Rect& area, Size ellipse) override;
     void setCursor(Cursor cursor) override;
     Cursor cursor() const override { return cursor_; }
     void invalidate() override { invalidate(clientRect()); }
@@ -97,9 +99,10 @@ protected:
     virtual void nativeFocus() = 0;
     virtual void nativeSetSizeLimits(Size minimum, Size maximum) = 0;
     virtual void nativeSetTitle(const std::wstring& title) = 0;
-    virtual void nativeSetIcon(cairo_surface_t* image) = 0;
+    virtual void nativeSetIcons(const std::vector<cairo_surface_t*>& images) = 0;  // empty: none
     virtual void nativeSetOpacity(uint8_t opacity) = 0;
-    virtual void nativeSetShape(const std::vector<Rect>& rows) = 0;  // empty: the whole window
+    // What shows of the window and where it takes pointer input, as rows; empty: the whole window.
+    virtual void nativeSetShape(const std::vector<Rect>& visible, const std::vector<Rect>& input) = 0;
     virtual void nativeSetCursor(Cursor cursor) = 0;
     virtual void nativeInvalidate(const Rect& clientRect) = 0;
     virtual bool nativeGrabPointer(bool grab) = 0;
@@ -167,6 +170,8 @@ private:
     uint8_t opacity_ = 255;
     SizeState sizeState_ = SizeState::Restored;
     Size roundEllipse_;
+    Rect inputArea_;
+    Size inputEllipse_;
     Cursor cursor_ = Cursor::Arrow;
     Rect textInputArea_;
 

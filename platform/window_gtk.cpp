@@ -172,9 +172,9 @@ protected:
     void nativeSetTitle(const std::wstring& title) override {
         gtk_window_set_title(gtkWindow(), toUtf8(title).c_str());
     }
-    void nativeSetIcon(cairo_surface_t* image) override;
+    void nativeSetIcons(const std::vector<cairo_surface_t*>& images) override;
     void nativeSetOpacity(uint8_t opacity) override { gtk_widget_set_opacity(widget_, opacity / 255.0); }
-    void nativeSetShape(const std::vector<Rect>& rows) override;
+    void nativeSetShape(const std::vector<Rect>& visible, const std::vector<Rect>& input) override;
     void nativeSetCursor(Cursor cursor) override;
     void nativeInvalidate(const Rect& r) override {
         gtk_widget_queue_draw_area(widget_, r.left, r.top, r.width(), r.height());
@@ -519,32 +519,39 @@ void GtkProviderWindow::nativeSetSizeLimits(Size minimum, Size maximum) {
     gtk_window_set_geometry_hints(gtkWindow(), nullptr, &geometry, GdkWindowHints(mask));
 }
 
-void GtkProviderWindow::nativeSetIcon(cairo_surface_t* image) {
-    if (!image || cairo_surface_get_type(image) != CAIRO_SURFACE_TYPE_IMAGE) {
-        gtk_window_set_icon(gtkWindow(), nullptr);
-        return;
+void GtkProviderWindow::nativeSetIcons(const std::vector<cairo_surface_t*>& images) {
+    GList* pixbufs = nullptr;
+    for (cairo_surface_t* image : images) {
+        GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(image, 0, 0, cairo_image_surface_get_width(image),
+                                                        cairo_image_surface_get_height(image));
+        if (pixbuf) pixbufs = g_list_append(pixbufs, pixbuf);
     }
-    int width = cairo_image_surface_get_width(image);
-    int height = cairo_image_surface_get_height(image);
-    GdkPixbuf* pixbuf = width > 0 && height > 0 ? gdk_pixbuf_get_from_surface(image, 0, 0, width, height) : nullptr;
-    gtk_window_set_icon(gtkWindow(), pixbuf);
-    if (pixbuf) g_object_unref(pixbuf);
+    gtk_window_set_icon_list(gtkWindow(), pixbufs);
+    g_list_free_full(pixbufs, g_object_unref);
 }
 
-void GtkProviderWindow::nativeSetShape(const std::vector<Rect>& rows) {
-    if (rows.empty()) {
-        gtk_widget_shape_combine_region(widget_, nullptr);
-        gtk_widget_input_shape_combine_region(widget_, nullptr);
-        return;
-    }
+namespace {
+
+// Null for no rows: the whole window.
+cairo_region_t* regionOf(const std::vector<Rect>& rows) {
+    if (rows.empty()) return nullptr;
     cairo_region_t* region = cairo_region_create();
     for (const Rect& r : rows) {
         cairo_rectangle_int_t rect{r.left, r.top, r.width(), r.height()};
         cairo_region_union_rectangle(region, &rect);
     }
-    gtk_widget_shape_combine_region(widget_, region);
-    gtk_widget_input_shape_combine_region(widget_, region);
-    cairo_region_destroy(region);
+    return region;
+}
+
+}  // namespace
+
+void GtkProviderWindow::nativeSetShape(const std::vector<Rect>& visible, const std::vector<Rect>& input) {
+    cairo_region_t* shown = regionOf(visible);
+    cairo_region_t* taking = regionOf(input);
+    gtk_widget_shape_combine_region(widget_, shown);
+    gtk_widget_input_shape_combine_region(widget_, taking);
+    if (shown) cairo_region_destroy(shown);
+    if (taking) cairo_region_destroy(taking);
 }
 
 void GtkProviderWindow::nativeSetCursor(Cursor) { applyCursor(); }

@@ -36,7 +36,7 @@ HeadlessWindow::HeadlessWindow(const WindowOptions& options, WindowHandler* hand
 HeadlessWindow::~HeadlessWindow() {
     if (g_focused == this) g_focused = nullptr;
     if (surface_) cairo_surface_destroy(surface_);
-    if (icon_) cairo_surface_destroy(icon_);
+    for (cairo_surface_t* icon : icons_) cairo_surface_destroy(icon);
 }
 
 void HeadlessWindow::recreateSurface() {
@@ -82,18 +82,36 @@ uint32_t HeadlessWindow::nextPressTime(bool advance) {
     return clock_;
 }
 
+bool HeadlessWindow::takesInputAt(Point p) const {
+    // A capture or grab of our own gets the pointer wherever it is, as on a desktop.
+    if (inputShape_.empty() || hasCapture() || pointerGrabbed()) return true;
+    return std::any_of(inputShape_.begin(), inputShape_.end(), [p](const Rect& r) {
+        return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+    });
+}
+
 void HeadlessWindow::mouseMove(int x, int y, uint32_t keyState) {
-    enqueue([this, x, y, keyState] { feedMotion(Point{x, y}, keyState); });
+    enqueue([this, x, y, keyState] {
+        if (takesInputAt(Point{x, y})) {
+            feedMotion(Point{x, y}, keyState);
+        } else {
+            feedCrossing(false, Crossing::Normal, Point{x, y}, keyState);
+        }
+    });
 }
 
 void HeadlessWindow::mouseDown(MouseButton button, int x, int y, uint32_t keyState) {
     uint32_t t = nextPressTime(true);
-    enqueue([this, button, x, y, keyState, t] { feedButton(button, true, Point{x, y}, keyState, t); });
+    enqueue([this, button, x, y, keyState, t] {
+        if (takesInputAt(Point{x, y})) feedButton(button, true, Point{x, y}, keyState, t);
+    });
 }
 
 void HeadlessWindow::mouseUp(MouseButton button, int x, int y, uint32_t keyState) {
     uint32_t t = nextPressTime(false);
-    enqueue([this, button, x, y, keyState, t] { feedButton(button, false, Point{x, y}, keyState, t); });
+    enqueue([this, button, x, y, keyState, t] {
+        if (takesInputAt(Point{x, y})) feedButton(button, false, Point{x, y}, keyState, t);
+    });
 }
 
 void HeadlessWindow::click(int x, int y) {
@@ -110,7 +128,9 @@ void HeadlessWindow::doubleClick(int x, int y) {
 }
 
 void HeadlessWindow::wheel(int delta, int x, int y, uint32_t keyState) {
-    enqueue([this, delta, x, y, keyState] { feedWheel(delta, Point{x, y}, keyState); });
+    enqueue([this, delta, x, y, keyState] {
+        if (takesInputAt(Point{x, y})) feedWheel(delta, Point{x, y}, keyState);
+    });
 }
 
 void HeadlessWindow::pointerLeave(bool grab) {
@@ -297,9 +317,10 @@ void HeadlessWindow::nativeSetSizeLimits(Size minimum, Size maximum) {
     maxSize_ = maximum;
 }
 
-void HeadlessWindow::nativeSetIcon(cairo_surface_t* image) {
-    if (icon_) cairo_surface_destroy(icon_);
-    icon_ = image ? cairo_surface_reference(image) : nullptr;
+void HeadlessWindow::nativeSetIcons(const std::vector<cairo_surface_t*>& images) {
+    for (cairo_surface_t* icon : icons_) cairo_surface_destroy(icon);
+    icons_.clear();
+    for (cairo_surface_t* image : images) icons_.push_back(cairo_surface_reference(image));
 }
 
 bool HeadlessWindow::nativeGrabPointer(bool) { return true; }

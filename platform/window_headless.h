@@ -77,13 +77,18 @@ public:
     HitArea lastDragEdge() const { return lastDragEdge_; }
     void clearLastDrag() { lastDrag_ = Drag::None; }
     const std::vector<Rect>& shape() const { return shape_; }
+    // Where pointer input is taken; empty: everywhere. Presses, releases and wheel turns outside it are
+    // not delivered (they belong to what lies below), and a move out of it counts as leaving the window.
+    const std::vector<Rect>& inputShape() const { return inputShape_; }
     bool pointerIsGrabbed() const { return pointerGrabbed(); }
     Rect textInputRect() const { return textInputArea(); }
     Point tooltipAnchor() const { return tooltipAnchor_; }
     int tooltipMaxWidth() const { return tooltipMaxWidth_; }
     Size minimumSize() const { return minSize_; }
     Size maximumSize() const { return maxSize_; }
-    cairo_surface_t* icon() const { return icon_; }
+    // The first icon picture, and all of them.
+    cairo_surface_t* icon() const { return icons_.empty() ? nullptr : icons_.front(); }
+    const std::vector<cairo_surface_t*>& icons() const { return icons_; }
 
     // Pretends a compositor runs (alpha reaches the screen). Tests of translucent painting.
     void setComposited(bool composited) { composited_ = composited; }
@@ -103,9 +108,12 @@ protected:
     void nativeFocus() override;
     void nativeSetSizeLimits(Size minimum, Size maximum) override;
     void nativeSetTitle(const std::wstring&) override {}
-    void nativeSetIcon(cairo_surface_t* image) override;
+    void nativeSetIcons(const std::vector<cairo_surface_t*>& images) override;
     void nativeSetOpacity(uint8_t) override {}
-    void nativeSetShape(const std::vector<Rect>& rows) override { shape_ = rows; }
+    void nativeSetShape(const std::vector<Rect>& visible, const std::vector<Rect>& input) override {
+        shape_ = visible;
+        inputShape_ = input;
+    }
     void nativeSetCursor(Cursor) override {}
     void nativeInvalidate(const Rect& clientRect) override;
     bool nativeGrabPointer(bool grab) override;
@@ -121,12 +129,13 @@ private:
     void recreateSurface();
     void loseFocus();
     uint32_t nextPressTime(bool advance);
+    bool takesInputAt(Point p) const;
 
     std::deque<std::function<void()>> queue_;
     bool pumpPosted_ = false;
     bool paintPosted_ = false;
     cairo_surface_t* surface_ = nullptr;
-    cairo_surface_t* icon_ = nullptr;
+    std::vector<cairo_surface_t*> icons_;
     Rect dirty_;
     int paintCount_ = 0;
     bool composited_ = false;
@@ -134,6 +143,7 @@ private:
     Drag lastDrag_ = Drag::None;
     HitArea lastDragEdge_ = HitArea::Client;
     std::vector<Rect> shape_;
+    std::vector<Rect> inputShape_;
     Point tooltipAnchor_;
     int tooltipMaxWidth_ = 0;
     Size minSize_;

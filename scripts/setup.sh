@@ -7,7 +7,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libstb-dev libarchive-dev libcurl4-openssl-dev libsoup-3.0-dev glib-networking
   rapidjson-dev libssl-dev libfmt-dev
-  fonts-noto-cjk fonts-wqy-microhei
+  fonts-noto-cjk fonts-noto-core fonts-wqy-microhei
   python3 openssl curl
   xvfb xauth xdotool imagemagick x11-apps
 )

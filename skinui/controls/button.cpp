@@ -243,25 +243,27 @@ void COptionUI::Selected(bool selected, bool notify) {
     if (selected_) state_ |= ButtonState::Selected;
     else state_ &= ~ButtonState::Selected;
     CPaintManagerUI* manager = GetManager();
-    if (manager && !group_.empty() && selected_) {
+    const bool grouped = manager && !group_.empty();
+    if (grouped && selected_) {
         if (const std::vector<CControlUI*>* group = manager->GetOptionGroup(group_)) {
             // A copy: a handler of the notification may change the group.
             std::vector<CControlUI*> members = *group;
             for (CControlUI* member : members) {
                 auto* option = static_cast<COptionUI*>(member->GetInterface(L"Option"));
-                if (option && option != this) option->Selected(false, notify);
+                if (option && option != this) option->Selected(false, false);
             }
         }
     }
-    if (manager && notify) manager->SendNotify(this, L"selectchanged");
+    // A member that lost its place in the group only repaints: the one selected speaks for the group.
+    if (manager && notify && !(grouped && !selected_)) manager->SendNotify(this, L"selectchanged");
     Invalidate();
 }
 
 bool COptionUI::Activate() {
     if (!CControlUI::Activate()) return false;
+    if (GetManager()) GetManager()->SendNotify(this, L"click");
     // In a group a click only selects; alone it toggles.
     Selected(group_.empty() ? !selected_ : true);
-    if (GetManager()) GetManager()->SendNotify(this, L"click");
     return true;
 }
 

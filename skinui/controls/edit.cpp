@@ -42,16 +42,14 @@ unsigned CEditUI::GetControlFlags() const {
     return IsEnabled() ? UIFLAG_TABSTOP | UIFLAG_SETCURSOR : 0;
 }
 
+// "maxchar" limits typing only: a text set by code (a long path) is kept whole, or the next "killfocus"
+// would store a cut one.
 void CEditUI::SetText(const std::wstring& text) {
-    std::wstring kept = text.size() > maxChar_ ? text.substr(0, maxChar_) : text;
-    CLabelUI::SetText(kept);
-    caret_ = anchor_ = kept.size();
+    CLabelUI::SetText(text);
+    caret_ = anchor_ = text.size();
 }
 
-void CEditUI::SetMaxChar(size_t count) {
-    maxChar_ = count;
-    if (GetText().size() > maxChar_) SetText(GetText());
-}
+void CEditUI::SetMaxChar(size_t count) { maxChar_ = count; }
 
 void CEditUI::SetReadOnly(bool readOnly) {
     readOnly_ = readOnly;

@@ -230,6 +230,7 @@ void CContainerUI::LayoutAsBox(BoxAxis axis) {
 void CContainerUI::SetFloatPos(int index) {
     CControlUI* control = GetItemAt(index);
     if (!control || !control->IsVisible() || !control->IsFloat()) return;
+    control->TakeBkImageSize();
     SkinSize xy = control->GetFixedXY();
     TPercentInfo percent = control->GetFloatPercent();
     int width = RectWidth(GetPos()), height = RectHeight(GetPos());

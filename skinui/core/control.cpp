@@ -259,6 +259,19 @@ void CControlUI::SetBkImage(const std::wstring& image) {
     Invalidate();
 }
 
+void CControlUI::TakeBkImageSize() {
+    if (!float_ || fixed_.cx != 0 || fixed_.cy != 0 || bkImageInfo_.IsEmpty() || !manager_) return;
+    const TImageData* image = LoadDrawInfo(manager_, manager_->GetImageTable(), bkImageInfo_);
+    if (!image) return;
+    // A cut of a strip is the picture shown, so its size counts; otherwise the whole image.
+    SkinRect source = bkImageInfo_.parsed.source;
+    if (IsZeroRect(source)) source = {0, 0, image->width, image->height};
+    source.right = std::min(source.right, image->width);
+    source.bottom = std::min(source.bottom, image->height);
+    if (IsEmptyRect(source)) return;
+    fixed_ = {RectWidth(source), RectHeight(source)};
+}
+
 void CControlUI::SetBorderColor(uint32_t color) {
     if (borderColor_ == color) return;
     borderColor_ = color;
@@ -399,7 +412,6 @@ void CControlUI::SetAttribute(const std::wstring& name, const std::wstring& valu
     } else if (name == L"borderround") {
         SetBorderRound(ParseSize(value));
     } else if (name == L"bkimage") {
-        // FIXME: a floating control without a fixed size takes the image's size once images are decoded.
         SetBkImage(value);
     } else if (name == L"bkEnlargeimage") {
         // The enlarged display mode is never entered.

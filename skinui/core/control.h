@@ -160,6 +160,10 @@ public:
     int GetBkColorIndex() const { return bkColorIndex_; }
     const std::wstring& GetBkImage() const { return bkImage_; }
     virtual void SetBkImage(const std::wstring& image);
+    // A floating control with a "bkimage" and neither a fixed width nor a fixed height takes the picture's
+    // size (its "source" cut when it has one). Runs when the control is placed, as the picture is decoded
+    // only then; nothing happens while the picture cannot be loaded.
+    void TakeBkImageSize();
     uint32_t GetBorderColor() const { return borderColor_; }
     void SetBorderColor(uint32_t color);
     uint32_t GetFocusBorderColor() const { return focusBorderColor_; }

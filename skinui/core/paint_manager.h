@@ -221,6 +221,10 @@ public:
     bool IsLayered() const { return layered_; }
     int GetLayeredOpacity() const { return layeredOpacity_; }
     const std::wstring& GetLayeredImage() const { return layeredImage_; }
+    // Where the root goes in a client area of `client`. A layered window's root is its drawn panel: it sits
+    // inside the margin its padding leaves for the layered image (a shadow), at its fixed size when it has
+    // one. Any other root fills the client area.
+    SkinRect RootRect(const SkinRect& client) const;
     uint32_t GetDefaultDisabledColor() const { return disabledColor_; }
     uint32_t GetDefaultFontColor() const { return fontColor_; }
     // The window's decoded images; controls paint their image attributes from it.
@@ -306,6 +310,8 @@ private:
     bool layered_ = false;
     int layeredOpacity_ = 255;
     std::wstring layeredImage_;
+    TDrawInfo layeredDraw_;
+    SkinRect inputArea_;  // last one handed to the window
     uint32_t disabledColor_ = 0xFFA7A6AA;
     uint32_t fontColor_ = 0xFF000000;
     uint32_t linkColor_ = 0xFF0000FF;

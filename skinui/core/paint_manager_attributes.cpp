@@ -32,6 +32,7 @@ void CPaintManagerUI::SetWindowAttribute(const std::wstring& name, const std::ws
     } else if (name == L"layeredimage") {
         layered_ = true;
         layeredImage_ = value;
+        layeredDraw_.Set(value);
     } else if (name == L"layeredEnlargeimage") {
         layered_ = true;  // the enlarged display mode is never entered, so its image is not kept
     } else if (is(L"disabledfontcolor")) {

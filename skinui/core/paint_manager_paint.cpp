@@ -1,5 +1,7 @@
 // [paint] of CPaintManagerUI: laying the tree out when it needs it, "windowinit" after the first layout,
-// and painting the tree into the window's paint context.
+// and painting the tree into the window's paint context (a layered window's image behind it).
+#include <algorithm>
+
 #include "skinui/core/container.h"
 #include "skinui/core/control.h"
 #include "skinui/core/paint_manager.h"
@@ -15,12 +17,25 @@ constexpr int kMaxUpdatesPerLayout = 10000;
 
 }  // namespace
 
+SkinRect CPaintManagerUI::RootRect(const SkinRect& client) const {
+    if (!layered_ || !root_) return client;
+    SkinRect padding = root_->GetPadding();
+    SkinRect r{client.left + padding.left, client.top + padding.top, client.right - padding.right,
+               client.bottom - padding.bottom};
+    if (root_->GetFixedWidth() > 0) r.right = std::min(r.right, r.left + root_->GetFixedWidth());
+    if (root_->GetFixedHeight() > 0) r.bottom = std::min(r.bottom, r.top + root_->GetFixedHeight());
+    r.right = std::max(r.right, r.left);
+    r.bottom = std::max(r.bottom, r.top);
+    return r;
+}
+
 void CPaintManagerUI::layOut() {
     updateNeeded_ = false;
     SkinRect client = ToSkinRect(window_->clientRect());
     if (IsEmptyRect(client) || !root_) return;
+    const SkinRect rootRect = RootRect(client);
     if (root_->IsUpdateNeeded()) {
-        root_->SetPos(client, true);
+        root_->SetPos(rootRect, true);
     } else {
         for (int i = 0; i < kMaxUpdatesPerLayout; ++i) {
             CControlUI* control = root_->FindControl(needsUpdate, nullptr, UIFIND_VISIBLE | UIFIND_ME_FIRST);
@@ -34,10 +49,17 @@ void CPaintManagerUI::layOut() {
             }
             if (control->IsUpdateNeeded()) {
                 // A control that cannot be placed alone: lay out everything once and stop.
-                root_->SetPos(client, true);
+                root_->SetPos(rootRect, true);
                 break;
             }
         }
+    }
+    // Clicks on a layered window's shadow belong to what lies below it.
+    SkinRect area = layered_ ? root_->GetPos() : SkinRect{};
+    if (area != inputArea_) {
+        inputArea_ = area;
+        SkinSize round = root_->GetBorderRound();
+        window_->setInputArea(ToPlatformRect(area), {round.cx, round.cy});
     }
     if (firstLayout_) {
         firstLayout_ = false;
@@ -51,7 +73,17 @@ void CPaintManagerUI::onPaint(const platform::WindowEvent& event) {
     if (!cr || !root_) return;
     const SkinRect paint = ToSkinRect(event.rect);
     cairo_save(cr);
+    // A layered window is pushed as a whole with its opacity, its image behind the tree.
+    const bool faded = layered_ && layeredOpacity_ < 255;
+    if (faded) cairo_push_group(cr);
+    if (layered_ && !layeredDraw_.IsEmpty()) {
+        DrawImageString(cr, this, imageTable_, ToSkinRect(window_->clientRect()), paint, layeredDraw_);
+    }
     root_->DoPaint(cr, paint);
+    if (faded) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, layeredOpacity_ / 255.0);
+    }
     cairo_restore(cr);
     if (IsShowUpdateRect()) {
         cairo_save(cr);

@@ -131,16 +131,32 @@ void CWindowWnd::CenterWindow() {
     window_->setBounds({x, y, x + width, y + height});
 }
 
-bool CWindowWnd::SetIcon(const std::wstring& pngSkinFile) {
+bool CWindowWnd::SetIcon(const std::wstring& pngSkinFile) { return SetIcons({pngSkinFile}); }
+
+bool CWindowWnd::SetIcons(const std::vector<std::wstring>& pngSkinFiles) {
     if (!window_) return false;
-    std::vector<uint8_t> bytes = CPaintManagerUI::LoadFileData(pngSkinFile);
-    if (bytes.empty()) return false;
-    PngReader reader{&bytes};
-    cairo_surface_t* image = cairo_image_surface_create_from_png_stream(readPng, &reader);
-    bool ok = cairo_surface_status(image) == CAIRO_STATUS_SUCCESS;
-    if (ok) window_->setIcon(image);
-    cairo_surface_destroy(image);
-    return ok;
+    std::vector<cairo_surface_t*> images;
+    for (const std::wstring& file : pngSkinFiles) {
+        std::vector<uint8_t> bytes = CPaintManagerUI::LoadFileData(file);
+        if (bytes.empty()) continue;
+        PngReader reader{&bytes};
+        cairo_surface_t* image = cairo_image_surface_create_from_png_stream(readPng, &reader);
+        if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+            images.push_back(image);
+        } else {
+            cairo_surface_destroy(image);
+        }
+    }
+    if (images.empty()) return false;
+    window_->setIcons(images);
+    for (cairo_surface_t* image : images) cairo_surface_destroy(image);
+    return true;
+}
+
+const std::vector<std::wstring>& CWindowWnd::SkinIconFiles() {
+    static const std::vector<std::wstring> files{L"icon_16.png", L"icon_32.png", L"icon_48.png", L"icon_128.png",
+                                                 L"icon_256.png"};
+    return files;
 }
 
 void CWindowWnd::ResizeClient(int cx, int cy) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/window.h"
 #include "skinui/base/ui_events.h"
@@ -65,6 +66,11 @@ public:
     void CenterWindow();
     // The window icon from a PNG skin file; false when it cannot be read.
     bool SetIcon(const std::wstring& pngSkinFile);
+    // The window icon drawn at several sizes, one PNG skin file each, for the desktop to choose from. Files
+    // that cannot be read are left out; false when none could.
+    bool SetIcons(const std::vector<std::wstring>& pngSkinFiles);
+    // The skin's pictures of the program icon, smallest first: what SetIcons takes for a main window.
+    static const std::vector<std::wstring>& SkinIconFiles();
     void ResizeClient(int cx, int cy);
 
     // Delivers a message to HandleMessage at once, as the platform would.

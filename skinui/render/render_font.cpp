@@ -13,7 +13,30 @@ namespace {
 constexpr int kDefaultPixelSize = 12;
 constexpr int kMaxPixelSize = 1024;
 
+// The skins name the Windows UI face; here it is a sans face with CJK coverage, chosen for the UI
+// language so that shared Han characters take the local forms.
+bool IsWindowsUiFace(const std::wstring& face) {
+    return face == L"微软雅黑" || face == L"Microsoft YaHei" || face == L"Microsoft YaHei UI";
+}
+
+const char* CjkFamilyFor(const std::string& language) {
+    if (language.rfind("ja", 0) == 0) return "Noto Sans CJK JP";
+    if (language.rfind("ko", 0) == 0) return "Noto Sans CJK KR";
+    if (language == "zh-tw" || language == "zh-hk" || language == "zh-mo") return "Noto Sans CJK TC";
+    if (language.rfind("zh", 0) == 0) return "Noto Sans CJK SC";
+    return nullptr;
+}
+
 }  // namespace
+
+std::string FamilyFor(const std::wstring& face, const std::string& language) {
+    if (face.empty()) return "Sans";
+    if (!IsWindowsUiFace(face)) return platform::wideToUtf8(face);
+    // Latin, Cyrillic, Greek and Vietnamese from Noto Sans; scripts it lacks (Thai, Arabic, Hangul ...)
+    // fall back by language through fontconfig; the CJK face covers Han and kana.
+    if (const char* cjk = CjkFamilyFor(language)) return std::string(cjk) + ",Noto Sans,sans-serif";
+    return "Noto Sans,Noto Sans CJK SC,sans-serif";
+}
 
 TFontInfo FontOf(const IRenderResources* manager, int index) {
     if (!manager) return TFontInfo{};
@@ -25,7 +48,7 @@ TFontInfo FontOf(const IRenderResources* manager, int index) {
 
 FontDescriptionPtr MakeFontDescription(const TFontInfo& font) {
     FontDescriptionPtr d(pango_font_description_new());
-    std::string family = font.face.empty() ? std::string("Sans") : platform::wideToUtf8(font.face);
+    std::string family = FamilyFor(font.face, TextLanguageOf(SkinResources::GetCurrentLanguage()));
     pango_font_description_set_family(d.get(), family.c_str());
     // A size of 0 or less cannot be drawn; the skins mean the default then. Giant sizes from markup are
     // limited, as glyphs that large only cost time and memory.

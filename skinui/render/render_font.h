@@ -24,6 +24,12 @@ using FontDescriptionPtr = std::unique_ptr<PangoFontDescription, FontDescription
 // (the built-in default then).
 TFontInfo FontOf(const IRenderResources* manager, int index);
 
+// The Pango family list for a layout's face name in a UI language (a Pango language tag, "zh-cn"). The
+// Windows UI face the skins name becomes sans faces covering every script the installer ships, the CJK
+// one matching the language; other names are kept.
+std::string FamilyFor(const std::wstring& face, const std::string& language);
+
+// A description of `font` with the family for the current UI language.
 FontDescriptionPtr MakeFontDescription(const TFontInfo& font);
 
 // A layout for `cr` in the UI language, with `font` (underline included) and `text`.

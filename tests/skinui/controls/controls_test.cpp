@@ -73,10 +73,11 @@ TEST_F(Controls, GroupedOptionsSelectOneAndUngroupedOnesToggle) {
     ASSERT_TRUE(en && zh);
     EXPECT_TRUE(en->IsSelected());
 
+    // The click comes first; the member that lost its place says nothing.
     clickOn(*window, L"zh");
     EXPECT_TRUE(zh->IsSelected());
     EXPECT_FALSE(en->IsSelected());
-    EXPECT_EQ(notesOf(*window, {"selectchanged"}), (Lines{"selectchanged en", "selectchanged zh"}));
+    EXPECT_EQ(notesOf(*window, {"selectchanged", "click"}), (Lines{"click zh", "selectchanged zh"}));
 
     // Clicking the selected member of a group keeps it selected and says nothing.
     window->notes.clear();
@@ -95,13 +96,19 @@ TEST_F(Controls, GroupedOptionsSelectOneAndUngroupedOnesToggle) {
     clickOn(*window, L"agree");
     EXPECT_FALSE(agree->IsSelected());
     EXPECT_TRUE(shortcut->IsSelected());
-    EXPECT_EQ(notesOf(*window, {"selectchanged", "click"}), (Lines{"selectchanged agree", "click agree"}));
+    EXPECT_EQ(notesOf(*window, {"selectchanged", "click"}), (Lines{"click agree", "selectchanged agree"}));
 
     // Quiet selection for window code restoring a state.
     window->notes.clear();
     en->Selected(true, false);
     EXPECT_FALSE(zh->IsSelected());
     EXPECT_EQ(notesOf(*window, {"selectchanged"}), Lines{});
+
+    // Code taking a grouped member out: it repaints and says nothing; a check box still reports.
+    en->Selected(false, true);
+    EXPECT_FALSE(en->IsSelected());
+    shortcut->Selected(false, true);
+    EXPECT_EQ(notesOf(*window, {"selectchanged"}), Lines{"selectchanged shortcut"});
 }
 
 TEST_F(Controls, ProgressKeepsItsValueInsideItsBounds) {
@@ -175,6 +182,31 @@ TEST_F(Controls, AnEditRefusesTheCharacterBeyondItsMaximumAndLettersWhenNumeric)
     settle(*window);
     EXPECT_EQ(port->GetText(), L"80801");
     EXPECT_EQ(port->InsertText(L"9"), false);
+}
+
+// The limit is for typing: a long path set by code stays whole through focus and "killfocus", and only
+// typing on top of it is refused.
+TEST_F(Controls, AnEditKeepsATextSetByCodeBeyondItsMaximum) {
+    auto window = open(kLayout);
+    auto* path = as<CEditUI>(*window, L"path");
+    auto* port = as<CEditUI>(*window, L"port");
+    const std::wstring longPath = L"/home/someone/" + std::wstring(300, L'd') + L"/Nimbaro";
+    path->SetText(longPath);
+    EXPECT_EQ(path->GetText(), longPath);
+    port->SetText(L"1234567");
+    EXPECT_EQ(port->GetText(), L"1234567");
+
+    clickOn(*window, L"path");
+    window->headless().pressKey(platform::Key::End);
+    window->headless().typeText(L"x");
+    clickOn(*window, L"port");  // the path loses the focus
+    settle(*window);
+    EXPECT_EQ(path->GetText(), longPath);
+    EXPECT_EQ(notesOf(*window, {"killfocus"}), Lines{"killfocus path"});
+
+    // Lowering the limit leaves the text alone too.
+    path->SetMaxChar(10);
+    EXPECT_EQ(path->GetText(), longPath);
 }
 
 TEST_F(Controls, AnEditSelectsReplacesAndPlacesItsCaretWhereClicked) {

@@ -109,9 +109,9 @@ TEST_F(RichEdit, TheBarShowsOnlyForTextTallerThanTheViewWithTheExcessAsRange) {
     EXPECT_EQ(bar->GetPos().right, licence->GetPos().right);
     EXPECT_EQ(licence->GetTextRect().right, bar->GetPos().left - 6);
 
-    // A wider window wraps into fewer lines.
+    // A wider window wraps into fewer lines (wide enough for a paragraph to need one line less in any face).
     int range = bar->GetScrollRange();
-    window->headless().resizeTo(600, 320);
+    window->headless().resizeTo(1000, 320);
     settle(*window);
     EXPECT_LT(bar->GetScrollRange(), range);
     EXPECT_EQ(bar->GetScrollRange(), licence->GetTextHeight() - visible);
