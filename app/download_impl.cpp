@@ -66,7 +66,11 @@ int DownloadImpl::exitCode() const {
 }
 
 void DownloadImpl::exitCleanup() {
+    // The game-package step posts through the model: it ends first.
+    if (silentRun_) silentRun_->stop();
     DownloaderModel::instance()->stop();
+    // Destruction sends the analytics events still queued (a bounded wait) and ends the reporter's worker,
+    // so no transfer is left when the transfer library is torn down below.
     DownloaderModel::destroyInstance();
     utility::process::killByName(L"vxcurl", 2000);
     VxCurlDownloader::globalCleanup();

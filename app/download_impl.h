@@ -22,7 +22,8 @@ public:
     void showMainFrame();
     // Returns 0. Logs the message; 11123 shows the main window, everything else is ignored.
     int onHandleWindowIPC(unsigned message, uintptr_t wParam, intptr_t lParam) override;
-    // Stops the model and cleans up after the message loop. Once.
+    // Stops the silent run and the model, sends the last analytics events and cleans up after the message
+    // loop; every worker and transfer has ended when it returns. Once.
     void exitCleanup();
     // The process's exit code: 0, or a silent run's outcome.
     int exitCode() const;

@@ -9,16 +9,22 @@
 #include "app/instance_identity.h"
 #include "app/language_tables.h"
 #include "common/log.h"
+#include "platform/process.h"
 #include "platform/system.h"
 #include "utility/strings.h"
 #include "utility/text_codec.h"
 #include "utility/ufile.h"
 #include "utility/user_registry.h"
 #include "utility/window_ipc.h"
+#include "platform/main_loop.h"
 
 namespace {
 
 DownloaderModel* g_model = nullptr;
+
+// Support people find the records of start-up under the name of the step, not of its helpers.
+constexpr const char* kInitFunction = "DownloaderModel::init";
+#define INIT_LOG(...) ::common::log(kInitFunction, __LINE__, __VA_ARGS__)
 
 std::wstring joinParts(const std::vector<std::wstring>& parts, size_t first, size_t last) {
     std::wstring out;
@@ -85,7 +91,7 @@ void DownloaderModel::init(const wchar_t* commandLine) {
 }
 
 void DownloaderModel::initWithFileName(const std::wstring& fileName, const wchar_t* commandLine) {
-    NLOG(L"DownloaderModel exe filename= %s", fileName);
+    INIT_LOG(L"DownloaderModel exe filename= %s", fileName);
     parseFileName(fileName);
 
     if (!languageCode.empty()) {
@@ -97,17 +103,23 @@ void DownloaderModel::initWithFileName(const std::wstring& fileName, const wchar
 
     ConfigImp* config = ConfigImp::instance();
     reporter->setProperty(config->getMeasurementId(), config->getApiSecret());
-    NLOG(L"openid is %s, package is %s", openId, packageName);
+    INIT_LOG(L"openid is %s, package is %s", openId, packageName);
 
     _calcInstallPath();
 
     long id = leadingInteger(openId);
     if (id >= 2001 && id <= 2999) config->setCampaignName(L"Nimbaro Installer_200");
-    NLOG(L"ad id : %s", config->getCampaignName());
+    INIT_LOG(L"ad id : %s", config->getCampaignName());
 
     parseCommandLine(commandLine);
-    if (startConfigurationFetch)
-        urlThread.start(new utility::MemberFuncRunable<DownloaderModel>(this, &DownloaderModel::_threadGetPlayerUrl));
+    if (startConfigurationFetch) {
+        auto* task = new utility::MemberFuncRunable<DownloaderModel>(this, &DownloaderModel::_threadGetPlayerUrl);
+        configurationComplete_ = false;
+        if (!urlThread.start(task)) {
+            task->release();
+            configurationComplete_ = true;
+        }
+    }
 }
 
 void DownloaderModel::parseFileName(const std::wstring& fileName) {
@@ -128,8 +140,8 @@ void DownloaderModel::parseFileName(const std::wstring& fileName) {
     }
     googleId += google;
 
-    NLOG(L"type: %s, package:%s, openID:%s google id %s", type, package, id, google);
-    NLOG(L"model. type: %s, language %s package:%s, openID:%s", type, lang, package, id);
+    INIT_LOG(L"type: %s, package:%s, openID:%s google id %s", type, package, id, google);
+    INIT_LOG(L"model. type: %s, language %s package:%s, openID:%s", type, lang, package, id);
 
     if (!id.empty() && openId == L"100") openId = id;
     ConfigImp* config = ConfigImp::instance();
@@ -188,7 +200,7 @@ void DownloaderModel::parseCommandLine(const wchar_t* commandLine) {
         app.gameName = name;
         apps.push_back(app);
     }
-    NLOG(L"cmdline is %s, %s, %s", name, package, apkUrl);
+    INIT_LOG(L"cmdline is %s, %s, %s", name, package, apkUrl);
 }
 
 void DownloaderModel::_calcInstallPath() {
@@ -213,16 +225,24 @@ void DownloaderModel::sendEventNow(const std::wstring& name, const std::wstring&
 }
 
 void DownloaderModel::stop() {
+    NIMBARO_ASSERT_UI_THREAD();
+    // First: a worker that cleared a downloader's stop for a retry checks this flag after it.
+    stopping_ = true;
     retryTimer.stop();
     spareTimer.stop();
     if (instanceMutex >= 0) {
         utility::closeSingleInstanceMutex(instanceMutex);
         instanceMutex = -1;
     }
-    urlThread.stop(1000);
-    spareThread.stop(1000);
-    downloadThread.stop(1000);
+    configDownloader.stop();
     installerDownloader.stop();
+    extrasDownloader.stop();
+    // Every blocking step of the workers ends on the flag or the aborts above, so these joins are short;
+    // abandoning a thread instead would leave it using the model after its destruction.
+    for (utility::WorkerThread* worker : {&urlThread, &spareThread, &downloadThread, &installThread}) {
+        worker->requestStop();
+        worker->stop(platform::kWaitForever);
+    }
     if (reporter) reporter->disable();
     uiPoster.cancelAll();
 }

@@ -2,6 +2,12 @@
 // The installer's single model: what it has learnt (variant, market, language, open-id, install folder,
 // installer address, game packages, emulator settings) and its long operations on worker threads. Results
 // reach the main window through the callbacks, always on the UI thread.
+//
+// Threads: the fields are written on the UI thread only; the workers (urlThread, downloadThread,
+// installThread) hand what they learn to it by posting through uiPoster. A worker reads only fields that
+// were final before it started. stop() ends every worker for real (every transfer and wait of theirs is
+// stoppable) before it returns, so nothing outlives the model.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,6 +17,7 @@
 #include <vector>
 
 #include "app/app_package_info.h"
+#include "app/remote_documents.h"
 #include "net/analytics_reporter.h"
 #include "utility/strings.h"
 #include "utility/http_downloader.h"
@@ -30,8 +37,12 @@ public:
     void init(const wchar_t* commandLine);
     // Same, with the executable's file name given (tests).
     void initWithFileName(const std::wstring& fileName, const wchar_t* commandLine);
-    // Timers, threads, downloaders, analytics, queued notifications: everything stops. UI thread.
+    // Timers, threads, downloaders, analytics, queued notifications: everything stops, and every worker has
+    // ended when it returns (a running transfer within about a second). Nothing is retried or started after
+    // it. Queued analytics events are still sent when the model is destroyed. UI thread.
     void stop();
+    // Set at the start of stop(). Any thread.
+    bool isStopping() const { return stopping_.load(); }
 
     std::wstring getOpenId() const { return openId; }
     std::wstring getInstallPath() const { return installPath; }
@@ -42,12 +53,16 @@ public:
     void sendEvent(const std::wstring& name, const std::wstring& label);
     void sendEventNow(const std::wstring& name, const std::wstring& label);
 
-    // Remote configuration, on urlThread.
+    // Remote configuration, on urlThread: reads both documents and posts them to the UI thread, then posts
+    // that the configuration is complete.
     void _threadGetPlayerUrl();
     void _getPackageByOpenID(std::vector<AppPackageInfo>& apps);
-    // Read one document into the model; the variant document's result tells whether its root was an object.
+    // Read one document into the model, on the UI thread; the variant document's result tells whether its
+    // root was an object.
     bool applyVariantDocument(const std::string& bytes);
     void applyOpenIdDocument(const std::string& bytes);
+    // Both documents were applied (or failed), or no fetch was started. UI thread.
+    bool configurationComplete() const { return configurationComplete_; }
 
     // The installer's address: written by urlThread, read by the UI thread's retry timer; either empty or
     // complete, never half written.
@@ -59,7 +74,10 @@ public:
     void _threadDownloadPlayer();
     bool _downloadByNet(const std::wstring& target);
     bool onDownloadProgress(const char* bytes, unsigned count, uint64_t received, uint64_t total) override;
-    // Installation, on an asynchronous job.
+    // Starts the installation on installThread once the configuration is complete (at once, or when it
+    // completes). UI thread.
+    void startInstallPlayer();
+    // The installation step itself (installThread; tests call it directly).
     void _threadInsPlayer();
     // True when the installer process was created, however the wait ended.
     bool runInstaller(const std::wstring& installer, const std::wstring& parameters);
@@ -100,9 +118,13 @@ public:
     std::wstring packageName;
     utility::WorkerThread urlThread;
     utility::CHttpDownloader configDownloader;
+    // The spare thread and timer are reserved slots: never started today, but stopped at exit like the others,
+    // so a step that needs one more worker or timer gets one the teardown already covers.
     utility::WorkerThread spareThread;
     utility::WorkerThread downloadThread;
     utility::CHttpDownloader installerDownloader;
+    utility::WorkerThread installThread;
+    utility::CHttpDownloader extrasDownloader;  // the installation step's launch images and icon
     utility::UiPoster uiPoster;
     int instanceMutex = -1;
     std::wstring installPath;
@@ -143,6 +165,19 @@ private:
     void onRetryTick();
     // The MD5 announced by the variant document must match; then the file is made executable.
     bool verifyInstaller(const std::wstring& target);
+    // True, logged, for a plain-http address when the variant document gave no MD5.
+    bool refusedUnchecked(const std::wstring& url) const;
+    bool downloadByCurl(const std::wstring& target);
+    void downloadExtra(const std::wstring& url, const std::wstring& file);
+    void applyVariant(const VariantDocument& doc);
+    void applyOpenId(const OpenIdDocument& doc);
+    void onConfigurationComplete();
+
+    std::atomic<bool> stopping_{false};
+    // UI thread only.
+    bool configurationComplete_ = true;
+    bool installWanted_ = false;
+    bool downloadStarted_ = false;
 
     mutable std::mutex playerUrlLock_;
     std::wstring playerUrl_;

@@ -1,4 +1,5 @@
 // The emulator installer download: waiting for its address, the two transports, progress and results.
+#include <cwctype>
 #include <filesystem>
 
 #include "app/config_imp.h"
@@ -10,6 +11,7 @@
 #include "utility/md5.h"
 #include "utility/text_codec.h"
 #include "utility/ufile.h"
+#include "platform/main_loop.h"
 
 namespace {
 
@@ -41,18 +43,25 @@ void DownloaderModel::setPlayerUrl(const std::wstring& url) {
 }
 
 void DownloaderModel::startDownloadPlayer() {
+    NIMBARO_ASSERT_UI_THREAD();
+    if (isStopping()) return;
     if (!getPlayerUrl().empty()) {
-        downloadThread.start(new utility::MemberFuncRunable<DownloaderModel>(this, &DownloaderModel::_threadDownloadPlayer));
+        auto* task = new utility::MemberFuncRunable<DownloaderModel>(this, &DownloaderModel::_threadDownloadPlayer);
+        if (downloadThread.start(task))
+            downloadStarted_ = true;
+        else
+            task->release();  // the download runs once per process
         return;
     }
     NLOG(L"start downloader. bug getting player url");
     retryTimer.start(retryPeriodMs, [this] { onRetryTick(); });
 }
 
+// The address and its MD5 reach the model together, in one post from urlThread, so the timer never needs
+// to wait for that thread: it sees no address or the complete one.
 void DownloaderModel::onRetryTick() {
     int tick = retryTicks_++;
     if (tick < kTicksBeforeDefaultUrl && getPlayerUrl().empty()) return;
-    urlThread.stop(platform::kWaitForever);
     if (getPlayerUrl().empty()) {
         setPlayerUrl(ConfigImp::instance()->getInstallerUrl());
         sendEvent(L"download_defaultUrl", openId);
@@ -61,6 +70,8 @@ void DownloaderModel::onRetryTick() {
     retryTimer.stop();
 }
 
+// installPath, openId, the address and playerMd5 do not change once startDownloadPlayer started this
+// thread (a late variant document is ignored); the result reaches the UI thread by posting.
 void DownloaderModel::_threadDownloadPlayer() {
     NLOG(L"download player");
     if (!utility::ufile::exists(installPath)) utility::ufile::makeDir(installPath);
@@ -68,36 +79,64 @@ void DownloaderModel::_threadDownloadPlayer() {
     std::wstring target = ConfigImp::instance()->getInstallerPath(installPath);
     uint32_t start = platform::tickCount();
 
-    bool success = _downloadByNet(target);
-    if (!success) {
-        NLOG(L"download by vxcurl");
-        const utility::UiPoster& poster = uiPoster;
-        bool done = VxCurlDownloader::downloadFile(target, utility::wideToAnsi(getPlayerUrl()), [this, &poster](int percent) {
-            poster.post([this, percent] {
-                if (onCurlProgress) onCurlProgress(percent);
-            });
-        });
-        uint64_t size = 0;
-        success = done && utility::ufile::getFileSize(target, size) && size >= kMinimumCurlDownload;
-        // A partial or refused transfer must not stay under the installer's name.
-        if (!success && utility::ufile::exists(target)) utility::ufile::removeFile(target);
+    bool success = false;
+    if (refusedUnchecked(getPlayerUrl())) {
+        // Nothing vouches for an installer that came over plain http: it must not run.
+    } else {
+        success = _downloadByNet(target);
+        if (!success && !isStopping()) success = downloadByCurl(target);
     }
     if (success) success = verifyInstaller(target);
+    if (isStopping()) {
+        NLOG(L"download stopped, success = %d", success ? 1 : 0);
+        return;
+    }
 
     uint32_t elapsed = ((platform::tickCount() - start) / 1000 + 29) / 30 * 30;
     std::wstring label = openId + L"_" + std::to_wstring(elapsed);
+    // The event is queued before the window hears of the result: an exit that follows at once still sends it.
     if (success) {
+        sendEvent(L"download_Success", label);
         uiPoster.post([this] {
             if (onDownloadSucceeded) onDownloadSucceeded();
         });
-        sendEvent(L"download_Success", label);
     } else {
+        sendEvent(L"download_Error", label);
         uiPoster.post([this] {
             if (onDownloadFailed) onDownloadFailed();
         });
-        sendEvent(L"download_Error", label);
     }
     NLOG(L"download finished, success = %d, elapse = %d", success ? 1 : 0, elapsed);
+}
+
+bool DownloaderModel::refusedUnchecked(const std::wstring& url) const {
+    static const std::wstring plain = L"http://";
+    if (url.size() < plain.size() || !playerMd5.empty()) return false;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        if (wchar_t(std::towlower(wint_t(url[i]))) != plain[i]) return false;
+    }
+    NLOG(L"installer address is plain http and the configuration gives no md5: refused %s", url);
+    return true;
+}
+
+bool DownloaderModel::downloadByCurl(const std::wstring& target) {
+    NLOG(L"download by vxcurl");
+    // Into the temporary name as well: a broken transfer never leaves a half installer under its own name.
+    std::wstring temp = target + L".tmp";
+    const utility::UiPoster& poster = uiPoster;
+    bool done = VxCurlDownloader::downloadFile(
+        temp, utility::wideToAnsi(getPlayerUrl()),
+        [this, &poster](int percent) {
+            poster.post([this, percent] {
+                if (onCurlProgress) onCurlProgress(percent);
+            });
+        },
+        &stopping_);
+    uint64_t size = 0;
+    bool success = done && utility::ufile::getFileSize(temp, size) && size >= kMinimumCurlDownload &&
+                   utility::ufile::moveFile(temp, target, utility::ufile::kMoveReplaceExisting | utility::ufile::kMoveCopyAllowed);
+    if (!success && utility::ufile::exists(temp)) utility::ufile::removeFile(temp);
+    return success;
 }
 
 bool DownloaderModel::verifyInstaller(const std::wstring& target) {
@@ -130,16 +169,21 @@ bool DownloaderModel::_downloadByNet(const std::wstring& target) {
     if (utility::ufile::exists(temp)) utility::ufile::removeFile(temp);
 
     bool ok = installerDownloader.downloadToFile(url, temp, this);
-    if (!ok) {
+    if (!ok && !isStopping()) {
         installerDownloader.stop();
-        installerDownloader.resetStop();  // a stopped downloader would refuse the retry's first piece
-        ok = installerDownloader.downloadToFile(url, temp, this);
+        // stop() raises the model's flag before the downloader's: if the reset below undid a stop, the
+        // check after it sees the model's flag; a stop after the check sets the downloader's flag again.
+        installerDownloader.resetStop();
+        if (!isStopping()) ok = installerDownloader.downloadToFile(url, temp, this);
+    }
+    if (ok) {
+        ok = utility::ufile::moveFile(temp, target, utility::ufile::kMoveReplaceExisting | utility::ufile::kMoveCopyAllowed);
     }
     if (!ok) {
         NLOG(L"download file error file = %s", target);
+        if (utility::ufile::exists(temp)) utility::ufile::removeFile(temp);
         return false;
     }
-    utility::ufile::moveFile(temp, target, utility::ufile::kMoveReplaceExisting | utility::ufile::kMoveCopyAllowed);
     NLOG(L"download file success file = %s", target);
     return true;
 }

@@ -1,5 +1,6 @@
 // Installing the emulator: stop its running programs, run the downloaded installer silently and classify
 // its end, then apply the campaign's extras (launch images, shortcut icon, data.ini, autostart, shortcut).
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -10,7 +11,7 @@
 #include "app/shortcut.h"
 #include "common/log.h"
 #include "platform/system.h"
-#include "utility/http_downloader.h"
+#include "platform/main_loop.h"
 #include "utility/ini_file.h"
 #include "utility/process.h"
 #include "utility/safe_name.h"
@@ -20,15 +21,8 @@
 namespace {
 
 constexpr uint32_t kKillWaitMs = 2000;
-
-// Up to three attempts, 200 ms apart; a file that cannot be fetched is skipped.
-void downloadExtra(const std::wstring& url, const std::wstring& file) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        utility::CHttpDownloader downloader;
-        if (downloader.downloadToFile(url, file, nullptr)) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-}
+// How often a wait for the emulator's installer looks whether the model is being stopped.
+constexpr uint32_t kStopCheckMs = 100;
 
 // The news autostart entry of the emulator; removing it is what deleting its Run value does on Windows.
 std::wstring newsAutostartEntry() {
@@ -51,14 +45,43 @@ std::wstring DownloaderModel::shortcutIconFile() const {
     return utility::ufile::joinPath(utility::ufile::joinPath(installPath, L"data"), *name);
 }
 
+void DownloaderModel::startInstallPlayer() {
+    NIMBARO_ASSERT_UI_THREAD();
+    if (isStopping()) return;
+    if (!configurationComplete_) {
+        // Game packages and settings of a slow open-id document belong to this installation.
+        NLOG(L"installation waits for the configuration");
+        installWanted_ = true;
+        return;
+    }
+    installWanted_ = false;
+    auto* task = new utility::MemberFuncRunable<DownloaderModel>(this, &DownloaderModel::_threadInsPlayer);
+    if (!installThread.start(task)) task->release();  // one installation per process
+}
+
+// Up to three attempts, 200 ms apart; a file that cannot be fetched is skipped. A stop ends the attempts.
+void DownloaderModel::downloadExtra(const std::wstring& url, const std::wstring& file) {
+    for (int attempt = 0; attempt < 3 && !isStopping(); ++attempt) {
+        if (extrasDownloader.downloadToFile(url, file, nullptr)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
+// Reads the configuration fields, which the UI thread no longer writes: startInstallPlayer starts this
+// job only once the configuration is complete.
 void DownloaderModel::_threadInsPlayer() {
     std::wstring params = installerParameters();
     NLOG(L"install player param: %s", params);
     std::wstring installer = ConfigImp::instance()->getInstallerPath(installPath);
-    for (const wchar_t* program : {L"qxplayer", L"qxmultiplayer", L"qxfaultdesk"})
-        utility::process::killByName(program, kKillWaitMs);
+    for (const wchar_t* program : {L"qxplayer", L"qxmultiplayer", L"qxfaultdesk"}) {
+        if (!isStopping()) utility::process::killByName(program, kKillWaitMs);
+    }
     if (!utility::ufile::exists(installer)) sendEvent(L"download_installPlayerNotExit", openId + L"_1");
-    bool started = runInstaller(installer, params);
+    bool started = !isStopping() && runInstaller(installer, params);
+    if (isStopping()) {
+        NLOG(L"installation step stopped; the emulator's installer is left to finish");
+        return;
+    }
 
     std::wstring dataFolder = utility::ufile::joinPath(installPath, L"data");
     utility::ufile::makeDir(dataFolder);
@@ -71,6 +94,7 @@ void DownloaderModel::_threadInsPlayer() {
         else
             downloadExtra(shortcutUrl, icon);
     }
+    if (isStopping()) return;
     writeEmulatorSettings(utility::ufile::joinPath(dataFolder, L"data.ini"));
 
     if (!shortcutName.empty() && !icon.empty() && utility::ufile::exists(icon))
@@ -120,7 +144,19 @@ bool DownloaderModel::runInstaller(const std::wstring& installer, const std::wst
         sendEvent(L"download_installComplete", openId + L"_errCreateProcess_" + std::to_wstring(error));
         return false;
     }
-    platform::WaitResult result = child.wait(installWaitMs);
+    // Waited for in short slices, so a stop ends the wait at once. The installer itself is never cut
+    // short: it is the user's installation, and it carries on after this process.
+    platform::WaitResult result;
+    for (uint32_t waited = 0;;) {
+        uint32_t slice = std::min(kStopCheckMs, installWaitMs - waited);
+        result = child.wait(slice);
+        waited += slice;
+        if (result.status != platform::WaitResult::Status::Timeout || waited >= installWaitMs) break;
+        if (isStopping()) {
+            NLOG(L"installer still running at exit, pid %d: left to finish", child.pid());
+            return true;
+        }
+    }
     std::wstring label = openId;
     switch (result.status) {
     case platform::WaitResult::Status::Ended: break;

@@ -16,6 +16,7 @@ using utility::ufile::joinPath;
 namespace {
 
 constexpr uint32_t kInstallWaitMs = 120000;
+constexpr uint32_t kStopCheckMs = 100;
 
 std::wstring consoleTool(const std::wstring& installPath) { return joinPath(installPath, L"qxconsole"); }
 
@@ -27,6 +28,23 @@ void downloadViaTemp(utility::CHttpDownloader& downloader, const std::wstring& u
     if (utility::ufile::exists(temp)) utility::ufile::removeFile(temp);
     if (downloader.downloadToFile(url, temp, sink))
         utility::ufile::moveFile(temp, file, utility::ufile::kMoveReplaceExisting | utility::ufile::kMoveCopyAllowed);
+    else if (utility::ufile::exists(temp))
+        utility::ufile::removeFile(temp);
+}
+
+// Runs the console tool and waits up to `timeoutMs`, looking for a stop every kStopCheckMs; a tool still
+// running then is left to finish its work.
+void runConsoleTool(const std::wstring& installPath, const std::wstring& parameters, uint32_t timeoutMs,
+                    const utility::CHttpDownloader& stopSource) {
+    platform::Process child = utility::process::create(consoleTool(installPath), parameters, false);
+    if (!child.valid()) return;
+    for (uint32_t waited = 0; timeoutMs == platform::kWaitForever || waited < timeoutMs; waited += kStopCheckMs) {
+        if (child.wait(kStopCheckMs).status != platform::WaitResult::Status::Timeout) return;
+        if (stopSource.isStopRequested()) {
+            NLOG(L"console tool still running at stop: left to finish");
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -55,10 +73,10 @@ std::wstring installApkParameters(const std::wstring& installPath, const AppPack
 }
 
 std::wstring installGamePackages(const std::vector<AppPackageInfo>& apps, const std::wstring& installPath,
-                                 const GamePackageProgress& progress) {
-    utility::CHttpDownloader downloader;
+                                 const GamePackageProgress& progress, utility::CHttpDownloader& downloader) {
+    auto stopped = [&downloader] { return downloader.isStopRequested(); };
     std::wstring resolution;
-    for (size_t i = 0; i < apps.size(); ++i) {
+    for (size_t i = 0; i < apps.size() && !stopped(); ++i) {
         const AppPackageInfo& r = apps[i];
         if (progress.onPackage) progress.onPackage(i + 1, apps.size(), r.gameName);
         if (!r.obbUrl.empty()) {
@@ -70,9 +88,8 @@ std::wstring installGamePackages(const std::vector<AppPackageInfo>& apps, const 
         }
         if (!r.iconUrl.empty()) {
             std::wstring icon = gameIconFile(installPath, r);
-            for (int attempt = 0; attempt < 3 && !icon.empty(); ++attempt) {
-                utility::CHttpDownloader iconDownloader;
-                if (iconDownloader.downloadToFile(r.iconUrl, icon, nullptr)) break;
+            for (int attempt = 0; attempt < 3 && !icon.empty() && !stopped(); ++attempt) {
+                if (downloader.downloadToFile(r.iconUrl, icon, nullptr)) break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         }
@@ -80,20 +97,24 @@ std::wstring installGamePackages(const std::vector<AppPackageInfo>& apps, const 
         std::wstring package = gamePackageFile(installPath, r);
         if (package.empty())
             NLOG(L"unsafe game name, package skipped: %s", r.gameName);
-        else
+        else if (!stopped())
             downloadViaTemp(downloader, r.downloadUrl, package, progress.downloadSink);
+    }
+    if (stopped()) {
+        NLOG(L"game packages stopped");
+        return {};
     }
 
     if (!resolution.empty()) {
         NLOG(L"setup resolution %s", resolution);
-        utility::process::execute(consoleTool(installPath), L"modify --index 0 --resolution " + resolution, false,
-                                  platform::kWaitForever);
+        runConsoleTool(installPath, L"modify --index 0 --resolution " + resolution, platform::kWaitForever, downloader);
     }
     if (progress.onInstalling) progress.onInstalling();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     std::wstring lastPackage;
     for (const AppPackageInfo& r : apps) {
+        if (stopped()) break;
         std::wstring icon = gameIconFile(installPath, r);
         if (!icon.empty() && utility::ufile::exists(icon)) {
             NLOG(L"create short cut %s", r.gameName);
@@ -102,7 +123,7 @@ std::wstring installGamePackages(const std::vector<AppPackageInfo>& apps, const 
         }
         lastPackage = r.packageName;
         if (gamePackageFile(installPath, r).empty()) continue;  // nothing was downloaded for it
-        utility::process::execute(consoleTool(installPath), installApkParameters(installPath, r), false, kInstallWaitMs);
+        runConsoleTool(installPath, installApkParameters(installPath, r), kInstallWaitMs, downloader);
     }
     return lastPackage;
 }

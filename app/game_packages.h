@@ -9,6 +9,7 @@
 #include "app/app_package_info.h"
 
 namespace utility {
+class CHttpDownloader;
 class IHttpDownloadSink;
 class WorkerThread;
 }  // namespace utility
@@ -29,6 +30,8 @@ std::wstring gameIconFile(const std::wstring& installPath, const AppPackageInfo&
 // Parameters of the console tool's install command for one record.
 std::wstring installApkParameters(const std::wstring& installPath, const AppPackageInfo& app);
 
-// Runs the step; returns the package name of the last record installed (the game to start).
+// Runs the step; returns the package name of the last record installed (the game to start). `downloader`
+// fetches every file; its stop(), from any thread, ends the step early: the running transfer aborts,
+// nothing more is downloaded or installed, and a console-tool run that is going on is left to finish.
 std::wstring installGamePackages(const std::vector<AppPackageInfo>& apps, const std::wstring& installPath,
-                                 const GamePackageProgress& progress);
+                                 const GamePackageProgress& progress, utility::CHttpDownloader& downloader);

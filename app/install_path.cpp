@@ -188,6 +188,10 @@ bool isValidInstallPath(const std::wstring& path, const IDiskQueries& disks) {
 
 }  // namespace helper::disk
 
+namespace {
+constexpr const char* kCalcInstallPathFunction = "DownloaderModel::_calcInstallPath";
+}  // namespace
+
 std::wstring calcInstallPath(int variant, const std::wstring& market, const std::wstring& registryKey,
                              const std::wstring& subdir, const InstallDirReader& readInstallDir,
                              const helper::disk::IDiskQueries& disks) {
@@ -200,13 +204,14 @@ std::wstring calcInstallPath(int variant, const std::wstring& market, const std:
             installPath = readInstallDir(L"Software\\Peldrun\\qxplayer-kr");
         if (installPath.empty()) installPath = readInstallDir(registryKey);
     }
-    NLOG(L"read from reg: path is %s", installPath);
+    // Logged under the model's step that asks, where support people look for it.
+    common::log(kCalcInstallPathFunction, __LINE__, L"read from reg: path is %s", installPath);
     if (!installPath.empty()) {
         // Later steps append file names straight to the folder.
         if (installPath.back() != L'/') installPath += L'/';
         return installPath;
     }
     installPath = helper::disk::getMaxFreeSpaceDrive(disks) + subdir;
-    NLOG(L"get install path from MaxFreeSpace: %s", installPath);
+    common::log(kCalcInstallPathFunction, __LINE__, L"get install path from MaxFreeSpace: %s", installPath);
     return installPath;
 }

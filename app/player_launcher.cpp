@@ -51,13 +51,18 @@ int runWithExplorerToken(const std::wstring& executable, const std::wstring& par
     return err == 0 ? 0 : -1;
 }
 
+namespace {
+constexpr const char* kRunPlayerFunction = "DownloaderModel::runPlayer";
+}  // namespace
+
 bool runPlayer(const std::wstring& installPath, const std::wstring& parameters, const PlayerLaunchHooks& hooks) {
     std::wstring executable = playerExecutable(installPath);
     if (!hooks.isRoot || !hooks.isRoot()) return hooks.shell && hooks.shell(executable, parameters, true, false);
-    NLOG(L"runPlayer no amdin");
+    // Logged under the model's step, where support people look for it.
+    common::log(kRunPlayerFunction, __LINE__, L"runPlayer no amdin");
     int err = 0;
     if (runWithExplorerToken(executable, parameters, &err, hooks) != -1) return true;
-    NLOG(L"runPlayer no amdin error %d", err);
+    common::log(kRunPlayerFunction, __LINE__, L"runPlayer no amdin error %d", err);
     return hooks.shell && hooks.shell(executable, parameters, true, false);
 }
 

@@ -7,12 +7,18 @@
 #include "app/post_install.h"
 #include "common/log.h"
 #include "platform/main_loop.h"
+#include "platform/process.h"
 #include "utility/text_codec.h"
 #include "utility/ufile.h"
 
 SilentInstaller::SilentInstaller(DownloaderModel& model) : model_(model) {}
 
-SilentInstaller::~SilentInstaller() { packagesThread_.stop(1000); }
+SilentInstaller::~SilentInstaller() { stop(); }
+
+void SilentInstaller::stop() {
+    packagesDownloader_.stop();
+    packagesThread_.stop(platform::kWaitForever);
+}
 
 void SilentInstaller::report(const std::wstring& line) {
     std::string text = "nimbaro-installer: " + utility::wideToUtf8(line) + "\n";
@@ -21,7 +27,15 @@ void SilentInstaller::report(const std::wstring& line) {
 }
 
 void SilentInstaller::start() {
-    report(L"install folder " + model_.getInstallPath());
+    std::wstring folder = model_.getInstallPath();
+    // Without an install root the folder is a bare relative name: it would land wherever the program was
+    // started from.
+    if (folder.empty() || folder.front() != L'/') {
+        report(L"no install folder can be used (no writable local disk found): " + folder);
+        finish(kNoInstallFolder);
+        return;
+    }
+    report(L"install folder " + folder);
     model_.onNetProgress = [this](int percent, int downloaded, int total) {
         if (percent == lastPercent_) return;
         lastPercent_ = percent;
@@ -39,8 +53,7 @@ void SilentInstaller::start() {
     };
     model_.onDownloadSucceeded = [this] {
         report(L"download complete, installing");
-        DownloaderModel* model = &model_;
-        utility::launchTracked([model] { model->_threadInsPlayer(); });
+        model_.startInstallPlayer();
     };
     model_.onInstallFinished = [this](bool started) { onInstalled(started); };
     report(L"fetching configuration");
@@ -76,7 +89,8 @@ void SilentInstaller::onInstalled(bool started) {
         progress.onPackage = [](size_t index, size_t count, const std::wstring& name) {
             report(L"game package " + std::to_wstring(index) + L"/" + std::to_wstring(count) + L": " + name);
         };
-        std::wstring last = installGamePackages(apps, installPath, progress);
+        std::wstring last = installGamePackages(apps, installPath, progress, packagesDownloader_);
+        if (packagesDownloader_.isStopRequested()) return;
         model_.uiPoster.post([this, last] {
             packagesThread_.stop(1000);
             startPlayer(L"package=" + last, false);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "utility/http_downloader.h"
 #include "utility/worker_thread.h"
 
 class DownloaderModel;
@@ -19,6 +20,7 @@ public:
         kInstallerNotStarted = 12,  // the downloaded installer could not be started
         kPlayerNotStarted = 13,   // installed, but the emulator is missing or could not be started
         kInterrupted = 14,        // ended by a signal before the run was over
+        kNoInstallFolder = 15,    // no install root can take the emulator: nothing was downloaded
     };
 
     explicit SilentInstaller(DownloaderModel& model);
@@ -28,6 +30,9 @@ public:
 
     // Starts the run; the UI loop is asked to quit when it ends.
     void start();
+    // Ends the game-package step, if it runs, and waits for its thread (a running transfer ends within
+    // moments; a console-tool run is left to finish). Before the model stops. UI thread.
+    void stop();
     int exitCode() const { return exitCode_; }
 
     // One progress line on standard error.
@@ -39,6 +44,7 @@ private:
     void finish(int code);
 
     DownloaderModel& model_;
+    utility::CHttpDownloader packagesDownloader_;
     utility::WorkerThread packagesThread_;
     int exitCode_ = kInterrupted;
     int lastPercent_ = -1;

@@ -22,6 +22,7 @@ struct AnalyticsReporter::State {
     EventPoster poster;
     std::wstring host;
     AddressSource addresses = &platform::networkHardwareAddresses;
+    std::atomic<bool> abort{false};  // read by a running post
 
     std::mutex lock;  // guards everything below
     std::condition_variable wake;
@@ -30,6 +31,7 @@ struct AnalyticsReporter::State {
     bool sending = false;
     bool workerRunning = false;
     bool disabled = false;
+    bool shutDown = false;
     std::wstring clientId;
     std::wstring measurementId;
     std::wstring apiSecret;
@@ -54,7 +56,7 @@ struct AnalyticsReporter::State {
         }
         std::string body = buildBody(id, name, label);
         std::string url = utility::wideToAnsi(host + L"/mp/collect?measurement_id=" + mid + L"&api_secret=" + secret);
-        if (poster) poster(url, body);
+        if (poster) poster(url, body, abort);
     }
 
     void workerLoop() {
@@ -86,14 +88,28 @@ AnalyticsReporter::AnalyticsReporter(EventPoster poster, std::wstring host) : st
     state_->host = std::move(host);
 }
 
-AnalyticsReporter::~AnalyticsReporter() {
-    std::unique_lock<std::mutex> g(state_->lock);
-    state_->stopRequested = true;
-    state_->queue.clear();  // what was never sent is dropped
-    state_->wake.notify_all();
-    // An event in flight gets a short grace: a transfer still running when the process exits would race the
-    // TLS library's exit clean-up. After that the worker is left alone; it keeps the state alive itself.
-    state_->wake.wait_for(g, std::chrono::milliseconds(kInFlightGraceMs), [this] { return !state_->workerRunning; });
+AnalyticsReporter::~AnalyticsReporter() { shutdown(kFlushBudgetMs); }
+
+void AnalyticsReporter::shutdown(uint32_t budgetMs) {
+    State& s = *state_;
+    std::unique_lock<std::mutex> g(s.lock);
+    if (s.shutDown) return;
+    s.shutDown = true;
+    s.disabled = true;
+    // The last events of a run are often the ones that matter (its outcome): send them, in order.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
+    s.wake.wait_until(g, deadline, [&s] { return !s.workerRunning || (s.queue.empty() && !s.sending); });
+    if (!s.queue.empty()) {
+        common::log("AnalyticsReporter::shutdown", __LINE__, L"%d events not sent within %d ms", int(s.queue.size()),
+                    int(budgetMs));
+    }
+    s.queue.clear();
+    s.stopRequested = true;
+    s.abort = true;
+    s.wake.notify_all();
+    // The post being sent ends promptly once aborted; waiting for it keeps every transfer inside the
+    // reporter's life (the transfer library is torn down after it).
+    s.wake.wait(g, [&s] { return !s.workerRunning; });
 }
 
 void AnalyticsReporter::setProperty(const std::wstring& measurementId, const std::wstring& apiSecret) {
@@ -128,7 +144,7 @@ void AnalyticsReporter::sendEvent(const std::wstring&, const std::wstring& name,
 void AnalyticsReporter::sendEventNow(const std::wstring&, const std::wstring& name, const std::wstring& label) {
     {
         std::lock_guard<std::mutex> g(state_->lock);
-        if (state_->disabled) return;
+        if (state_->disabled || state_->shutDown) return;
     }
     state_->post(name, label);
 }

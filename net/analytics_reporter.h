@@ -1,6 +1,13 @@
 #pragma once
 // Reports milestones as Measurement Protocol events. Queued events are posted in order by one background
-// job; sendEventNow posts on the caller's thread. Once disabled, nothing more is sent.
+// job; sendEventNow posts on the caller's thread. Once disabled, no new event is taken; what was queued
+// before is still sent when the reporter shuts down.
+//
+// Threads: sendEvent, sendEventNow and disable from any thread; setProperty, setAddressSource, shutdown and
+// destruction on the owner's thread. The worker shares the reporter's state, so it never touches freed
+// memory, and shutdown() returns only after it ended: no transfer outlives the reporter.
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,28 +15,33 @@
 
 namespace net {
 
-// Posts one JSON body to one URL and waits for the answer (the answer is ignored).
-using EventPoster = std::function<void(const std::string& url, const std::string& body)>;
+// Posts one JSON body to one URL and waits for the answer (the answer is ignored). `stop` is set when the
+// reporter must end: the post then returns within about a second.
+using EventPoster = std::function<void(const std::string& url, const std::string& body, const std::atomic<bool>& stop)>;
 
 class AnalyticsReporter {
 public:
     static constexpr size_t kQueueLimit = 100;
-    // How long destruction waits for an event that is being sent.
-    static constexpr unsigned kInFlightGraceMs = 5000;
+    // How long shutdown keeps sending what is queued, in total.
+    static constexpr uint32_t kFlushBudgetMs = 3000;
 
     // `poster` does the transfer; `host` is "https://host[:port]" of the collection endpoint.
     AnalyticsReporter(EventPoster poster, std::wstring host);
-    // Stops the worker and drops what was never sent; an event being sent gets kInFlightGraceMs to finish.
+    // shutdown(kFlushBudgetMs) unless it already ran.
     ~AnalyticsReporter();
     AnalyticsReporter(const AnalyticsReporter&) = delete;
     AnalyticsReporter& operator=(const AnalyticsReporter&) = delete;
+
+    // Takes no new event, sends the queued ones in order for at most `budgetMs`, then stops the post still
+    // running and drops the rest (logged). Returns when the worker has ended. Once; later calls do nothing.
+    void shutdown(uint32_t budgetMs);
 
     void setProperty(const std::wstring& measurementId, const std::wstring& apiSecret);
     // Any thread; returns at once. Dropped when 100 events are pending or the reporter is disabled.
     void sendEvent(const std::wstring& category, const std::wstring& name, const std::wstring& label);
     // Posts on the calling thread and returns when the post ended.
     void sendEventNow(const std::wstring& category, const std::wstring& name, const std::wstring& label);
-    // No event is sent after this.
+    // No new event is taken after this; queued ones stay for shutdown().
     void disable();
 
     // Replaces where hardware addresses come from (tests).

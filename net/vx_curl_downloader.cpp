@@ -117,7 +117,11 @@ bool VxCurlDownloader::downloadFile(const std::wstring& path, const std::string&
     curl_easy_setopt(curl, CURLOPT_MAX_RECV_SPEED_LARGE, kMaxFileSpeed);
 
     CURLcode code = transfer.perform();
-    file.close();
+    bool written = file.close();
+    if (code == CURLE_OK && !written) {
+        NLOG(L"curl download file error: the file could not be written completely %s", path);
+        return false;
+    }
     if (code != CURLE_OK) {
         NLOG(L"download error %s", utility::utf8ToWide(curl_easy_strerror(code)));
         NLOG(L"curl download file error %s", utility::ansiToWide(curl_easy_strerror(code)));

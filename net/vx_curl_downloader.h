@@ -26,8 +26,9 @@ public:
 
     // Streams `url` into the file at `path` (created anew). At most 20 MiB/s and 5 redirects. `progress`
     // (may be empty) gets the percentage at most once a second, never 100, and never when the server
-    // announced no length. A failed transfer leaves the partial file for the caller; a stop set before the
-    // call leaves an existing file untouched.
+    // announced no length. A file that cannot be written completely (full disk) fails the download. A failed
+    // transfer leaves the partial file for the caller; a stop set before the call leaves an existing file
+    // untouched.
     static bool downloadFile(const std::wstring& path, const std::string& url, const ProgressFunction& progress,
                              const std::atomic<bool>* stop = nullptr);
     // The raw body of `url`; `response` is set only on success.

@@ -1,5 +1,7 @@
 #include "utility/http_downloader.h"
 
+#include "common/log.h"
+
 namespace utility {
 
 namespace {
@@ -7,10 +9,17 @@ namespace {
 const wchar_t kRequestHeaders[] = L"Content-Type: application/x-www-form-urlencoded";
 }  // namespace
 
+bool CHttpDownloader::openUnlessStopped(const std::wstring& url, IHttpClientSink* sink) {
+    if (!openUrl(url, kRequestHeaders, sink)) return false;
+    if (!stopRequested_) return true;
+    NLOG(L"download stopped before it was sent: %s", url);
+    return false;
+}
+
 bool CHttpDownloader::downloadToMemory(std::string& response, const std::wstring& url) {
     close();
     CHttpDownload2MemSink sink(&response, &stopRequested_);
-    bool ok = openUrl(url, kRequestHeaders, &sink) && perform();
+    bool ok = openUnlessStopped(url, &sink) && perform();
     close();
     return ok;
 }
@@ -18,9 +27,13 @@ bool CHttpDownloader::downloadToMemory(std::string& response, const std::wstring
 bool CHttpDownloader::downloadToFile(const std::wstring& url, const std::wstring& path, IHttpDownloadSink* progress) {
     close();
     CHttpDownload2FileSink sink(path, &stopRequested_, progress);
-    bool ok = openUrl(url, kRequestHeaders, &sink) && perform();
+    bool ok = openUnlessStopped(url, &sink) && perform();
     close();
-    sink.onHttpComplete();
+    bool written = sink.finish();
+    if (ok && !written) {
+        NLOG(L"download incomplete: the file could not be written %s", path);
+        return false;
+    }
     return ok;
 }
 

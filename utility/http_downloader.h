@@ -19,17 +19,22 @@ public:
     // transfer, or a stop.
     bool downloadToMemory(std::string& response, const std::wstring& url);
     // Streams the body of a 2xx answer into `path` (created anew once such an answer arrived; no file for
-    // other statuses). A failed transfer leaves the partial file for the caller. `progress` may be null.
+    // other statuses). False also when the file could not be written completely (full disk). A failed
+    // transfer leaves the partial file for the caller. `progress` may be null.
     bool downloadToFile(const std::wstring& url, const std::wstring& path, IHttpDownloadSink* progress);
 
     // Aborts the running transfer at once (a blocked connect or read returns). The stop flag stays set, so
-    // later transfers of this downloader end at their first piece of data until resetStop().
+    // later transfers of this downloader fail before they send anything, until resetStop().
     void stop();
     // Clears the stop flag before a deliberate retry. An owner tearing down must not retry after stop().
     void resetStop() { stopRequested_ = false; }
     bool isStopRequested() const { return stopRequested_.load(); }
 
 private:
+    // openUrl, then the stop check: abort() cancels only a request that exists, so a stop that came before
+    // the session was opened is caught here.
+    bool openUnlessStopped(const std::wstring& url, IHttpClientSink* sink);
+
     std::atomic<bool> stopRequested_{false};
 };
 

@@ -46,6 +46,9 @@ public:
     bool onHttpRecvData(const char* bytes, unsigned count) override;
     // Closes the file (also after a failed transfer; a partial file stays for the caller).
     void onHttpComplete() override;
+    // Closes the file; true when it was created and everything received reached it (no write, flush or
+    // close error).
+    bool finish() { return file_.close(); }
 
 private:
     FileWriter file_;

@@ -1,5 +1,6 @@
 #include "utility/ufile.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "common/log.h"
@@ -110,20 +111,32 @@ FileWriter::~FileWriter() { close(); }
 bool FileWriter::open(const std::wstring& path) {
     close();
     file_ = std::fopen(ufile::toNative(path).c_str(), "w+b");
+    complete_ = file_ != nullptr;
     return file_ != nullptr;
 }
 
 bool FileWriter::write(const void* bytes, size_t count) {
     if (!file_) return false;
     if (count == 0) return true;
-    return std::fwrite(bytes, 1, count, file_) == count;
+    if (std::fwrite(bytes, 1, count, file_) == count) return true;
+    NLOG(L"write error %d", errno);
+    complete_ = false;
+    return false;
 }
 
-void FileWriter::close() {
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
+bool FileWriter::close() {
+    if (!file_) return complete_;
+    // Buffered bytes reach the disk only here: a full disk often shows first at the flush.
+    if (std::fflush(file_) != 0) {
+        NLOG(L"flush error %d", errno);
+        complete_ = false;
     }
+    if (std::fclose(file_) != 0) {
+        NLOG(L"close error %d", errno);
+        complete_ = false;
+    }
+    file_ = nullptr;
+    return complete_;
 }
 
 bool isVistaOrLater() { return true; }

@@ -36,7 +36,8 @@ std::string toNative(const std::wstring& path);
 
 namespace utility {
 
-// A file opened for writing from scratch; closed at most once.
+// A file opened for writing from scratch; closed at most once. A write that fails (full disk, file-size
+// limit) or a final flush or close that fails makes the file incomplete, and close() says so.
 class FileWriter {
 public:
     FileWriter() = default;
@@ -46,13 +47,16 @@ public:
 
     // Creates the file anew (an existing one is truncated).
     bool open(const std::wstring& path);
-    // True only when all `count` bytes were written.
+    // True only when all `count` bytes were written. A failure is logged with errno.
     bool write(const void* bytes, size_t count);
-    void close();
+    // Flushes and closes. True when the file was opened and every write, the flush and the close since
+    // open() succeeded; later calls return the same answer.
+    bool close();
     bool isOpen() const { return file_ != nullptr; }
 
 private:
     std::FILE* file_ = nullptr;
+    bool complete_ = false;
 };
 
 // Always true on this platform: every supported system is "Vista or later" for the installer's purposes.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -39,24 +41,36 @@ TEST(AnalyticsClientId, FromHardwareAddresses) {
     EXPECT_EQ(AnalyticsReporter::computeClientId(Addresses{{0, 0, 0, 0, 0, 0, 0, 0}}), L"");
 }
 
-// A poster that records what it was given and can hold the worker inside a post.
+// A poster that records what it was given and can hold the worker inside a post; like the real transfer it
+// gives up when the reporter stops it (such a post is recorded in `stopped`).
 struct RecordingPoster {
     std::mutex lock;
     std::condition_variable changed;
     std::vector<std::pair<std::string, std::string>> posts;
+    std::vector<std::string> stopped;
     bool gateOpen = true;
     int inside = 0;
 
     net::EventPoster poster() {
-        return [this](const std::string& url, const std::string& body) {
+        return [this](const std::string& url, const std::string& body, const std::atomic<bool>& stop) {
             std::unique_lock<std::mutex> g(lock);
             ++inside;
             changed.notify_all();
-            changed.wait(g, [this] { return gateOpen; });
-            posts.emplace_back(url, body);
+            while (!changed.wait_for(g, std::chrono::milliseconds(10), [this] { return gateOpen; })) {
+                if (stop) break;
+            }
+            if (gateOpen)
+                posts.emplace_back(url, body);
+            else
+                stopped.push_back(body);
             --inside;
             changed.notify_all();
         };
+    }
+    void open() {
+        std::lock_guard<std::mutex> g(lock);
+        gateOpen = true;
+        changed.notify_all();
     }
     bool waitFor(const std::function<bool()>& done) {
         std::unique_lock<std::mutex> g(lock);
@@ -101,19 +115,69 @@ TEST(AnalyticsReporter, The101stPendingEventIsDropped) {
     for (const auto& p : rec.posts) EXPECT_EQ(p.second.find("\"event_label\":\"101\""), std::string::npos);
 }
 
-TEST(AnalyticsReporter, NothingIsSentAfterDisabling) {
+TEST(AnalyticsReporter, DisablingTakesNoNewEventButKeepsTheQueuedOnes) {
     RecordingPoster rec;
+    rec.gateOpen = false;
     {
         AnalyticsReporter reporter(rec.poster(), L"https://127.0.0.1:1");
         reporter.setAddressSource(oneAdapter);
         reporter.sendEvent(L"ui", L"before", L"1");
-        ASSERT_TRUE(rec.waitFor([&] { return rec.posts.size() == 1; }));
+        reporter.sendEvent(L"ui", L"queued before", L"2");
+        ASSERT_TRUE(rec.waitFor([&] { return rec.inside == 1; }));
         reporter.disable();
-        reporter.sendEvent(L"ui", L"queued after", L"2");
-        reporter.sendEventNow(L"ui", L"now after", L"3");
-    }  // destruction waits for the idle worker
-    ASSERT_EQ(rec.posts.size(), 1u);
-    EXPECT_NE(rec.posts[0].second.find("before"), std::string::npos);
+        reporter.sendEvent(L"ui", L"queued after", L"3");
+        reporter.sendEventNow(L"ui", L"now after", L"4");
+        rec.open();
+    }  // destruction sends what was queued before
+    ASSERT_EQ(rec.posts.size(), 2u);
+    EXPECT_NE(rec.posts[0].second.find("\"before\""), std::string::npos);
+    EXPECT_NE(rec.posts[1].second.find("queued before"), std::string::npos);
+}
+
+// The last events of a run (its outcome) are queued moments before the process ends: shutting down sends
+// them, in order, however many are waiting behind a slow one.
+TEST(AnalyticsReporter, ShutdownSendsTheQueueInOrder) {
+    RecordingPoster rec;
+    rec.gateOpen = false;
+    std::thread opener;
+    {
+        AnalyticsReporter reporter(rec.poster(), L"https://127.0.0.1:1");
+        reporter.setAddressSource(oneAdapter);
+        for (int i = 1; i <= 5; ++i) reporter.sendEvent(L"ui", L"e", std::to_wstring(i));
+        ASSERT_TRUE(rec.waitFor([&] { return rec.inside == 1; }));
+        opener = std::thread([&rec] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            rec.open();
+        });
+        reporter.shutdown(AnalyticsReporter::kFlushBudgetMs);
+        EXPECT_EQ(rec.posts.size(), 5u) << "shutdown returned before the queue was sent";
+    }
+    opener.join();
+    ASSERT_EQ(rec.posts.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(rec.posts[i].second.find("\"event_label\":\"" + std::to_string(i + 1) + "\""), std::string::npos) << i;
+}
+
+// A post that never ends is stopped once the budget is spent; the rest of the queue is dropped and the
+// worker has ended when shutdown returns, so the transfer library can be torn down after it.
+TEST(AnalyticsReporter, ShutdownStopsAStuckPostWhenTheBudgetIsSpent) {
+    RecordingPoster rec;
+    rec.gateOpen = false;
+    AnalyticsReporter reporter(rec.poster(), L"https://127.0.0.1:1");
+    reporter.setAddressSource(oneAdapter);
+    reporter.sendEvent(L"ui", L"stuck", L"1");
+    reporter.sendEvent(L"ui", L"behind", L"2");
+    ASSERT_TRUE(rec.waitFor([&] { return rec.inside == 1; }));
+    auto before = std::chrono::steady_clock::now();
+    reporter.shutdown(200);
+    auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(took, std::chrono::milliseconds(200));
+    EXPECT_LT(took, std::chrono::seconds(5));
+    std::lock_guard<std::mutex> g(rec.lock);
+    EXPECT_EQ(rec.inside, 0) << "the worker is still inside its post";
+    EXPECT_TRUE(rec.posts.empty());
+    ASSERT_EQ(rec.stopped.size(), 1u);
+    EXPECT_NE(rec.stopped[0].find("stuck"), std::string::npos);
 }
 
 TEST(AnalyticsReporter, SendNowPostsOnTheCallersThread) {
@@ -122,46 +186,6 @@ TEST(AnalyticsReporter, SendNowPostsOnTheCallersThread) {
     reporter.sendEventNow(L"ui", L"userCancel", L"12345");
     ASSERT_EQ(rec.posts.size(), 1u);  // no waiting: it already happened
     EXPECT_EQ(rec.posts[0].second, AnalyticsReporter::buildBody(L"", L"userCancel", L"12345"));
-}
-
-TEST(AnalyticsReporter, DestructionGivesAStuckSendItsGraceThenLeavesItAlone) {
-    auto rec = std::make_shared<RecordingPoster>();
-    rec->gateOpen = false;
-    {
-        AnalyticsReporter reporter(rec->poster(), L"https://127.0.0.1:1");
-        reporter.setAddressSource(oneAdapter);
-        reporter.sendEvent(L"ui", L"slow", L"1");
-        reporter.sendEvent(L"ui", L"never", L"2");
-        ASSERT_TRUE(rec->waitFor([&] { return rec->inside == 1; }));
-    }  // returns after the grace while the worker is still inside its post
-    {
-        std::lock_guard<std::mutex> g(rec->lock);
-        rec->gateOpen = true;
-    }
-    rec->changed.notify_all();
-    ASSERT_TRUE(rec->waitFor([&] { return rec->inside == 0 && rec->posts.size() == 1; }));
-    // The queued event was dropped with the reporter.
-    EXPECT_NE(rec->posts[0].second.find("slow"), std::string::npos);
-}
-
-TEST(AnalyticsReporter, DestructionLetsASendInFlightFinish) {
-    RecordingPoster rec;
-    rec.gateOpen = false;
-    std::thread opener;
-    {
-        AnalyticsReporter reporter(rec.poster(), L"https://127.0.0.1:1");
-        reporter.setAddressSource(oneAdapter);
-        reporter.sendEvent(L"ui", L"last", L"1");
-        ASSERT_TRUE(rec.waitFor([&] { return rec.inside == 1; }));
-        opener = std::thread([&rec] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            std::lock_guard<std::mutex> g(rec.lock);
-            rec.gateOpen = true;
-            rec.changed.notify_all();
-        });
-    }  // waits for the post, which ends inside the grace
-    EXPECT_EQ(rec.posts.size(), 1u);
-    opener.join();
 }
 
 }  // namespace

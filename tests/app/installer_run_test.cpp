@@ -3,10 +3,14 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <thread>
 
+#include "installer_run.h"
+#include "model_net/duration_label.h"
 #include "support/child_process.h"
 #include "support/test_env.h"
 #include "support/test_server.h"
@@ -16,76 +20,6 @@
 using namespace testing_support;
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
-    for (int waited = 0; waited < timeoutMs; waited += 20) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
-}
-
-// (name, label, query) of every analytics event the server received.
-struct Event {
-    std::string name, label, query;
-};
-std::vector<Event> eventsOf(const TestServer& server) {
-    std::vector<Event> out;
-    for (const auto& r : server.requests()) {
-        if (r.path != "/mp/collect") continue;
-        rapidjson::Document doc;
-        doc.Parse(r.body.c_str());
-        if (!doc.IsObject() || !doc.HasMember("events")) continue;
-        const auto& e = doc["events"][0];
-        out.push_back({e["name"].GetString(), e["params"]["event_label"].GetString(), r.query});
-    }
-    return out;
-}
-
-size_t countEvents(const TestServer& server, const std::string& name) {
-    size_t n = 0;
-    for (const auto& e : eventsOf(server)) n += e.name == name;
-    return n;
-}
-
-// A home folder on the build tree's disk: install roots leave out RAM file systems, and /tmp may be one.
-class BuildTreeHome {
-public:
-    BuildTreeHome() {
-        std::filesystem::create_directories(std::string(NIMBARO_BINARY_DIR) + "/test-homes");
-        std::string tmpl = std::string(NIMBARO_BINARY_DIR) + "/test-homes/home-XXXXXX";
-        path_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
-        for (auto sub : {"/.config", "/.local/state", "/run"}) std::filesystem::create_directories(path_ + sub);
-        std::filesystem::permissions(path_ + "/run", std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
-    }
-    ~BuildTreeHome() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::map<std::string, std::optional<std::string>> env(const std::string& deployment) const {
-        return {{"HOME", path_},
-                {"XDG_CONFIG_HOME", path_ + "/.config"},
-                {"XDG_STATE_HOME", path_ + "/.local/state"},
-                {"XDG_DATA_HOME", std::nullopt},
-                {"XDG_RUNTIME_DIR", path_ + "/run"},
-                {"NIMBARO_DEPLOYMENT", deployment},
-                {"GIO_USE_PROXY_RESOLVER", "dummy"},
-                {"no_proxy", "127.0.0.1,localhost"},
-                {"http_proxy", std::nullopt},
-                {"https_proxy", std::nullopt}};
-    }
-    std::string log() const { return readFile(path_ + "/.local/state/downloader/downloader.log"); }
-
-private:
-    std::string path_;
-};
-
-std::string copyInstaller(const std::string& folder, const std::string& name) {
-    std::string path = folder + "/" + name;
-    std::filesystem::copy_file(NIMBARO_INSTALLER, path, std::filesystem::copy_options::overwrite_existing);
-    return path;
-}
 
 TEST(InstallerRun, TaggedNameIsReadAndStartIsReportedOnceAndSecondStartDefers) {
     TestServer server;
@@ -138,7 +72,9 @@ TEST(InstallerRun, SilentRunInstallsTheEmulatorWithItsGameAndStartsIt) {
                     "gamename": "Game", "app_icon": ")" + server.url("/game.ico") + R"("}]}})");
 
     std::string exe = copyInstaller(home.path(), "nimbaro9_en_12345_x");
+    auto before = std::chrono::steady_clock::now();
     auto result = runProgram({exe, "silent=1"}, home.env(server.writeDeploymentFile()), 120000, home.path());
+    auto runMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
     ASSERT_TRUE(result.has_value()) << "the silent run did not end";
     EXPECT_EQ(*result, 0) << readFile(home.path() + "/stderr.txt") << home.log();
 
@@ -163,7 +99,9 @@ TEST(InstallerRun, SilentRunInstallsTheEmulatorWithItsGameAndStartsIt) {
         return std::find(seen.begin(), seen.end(), std::make_pair(name, label)) != seen.end();
     };
     EXPECT_TRUE(has("download_run", "12345"));
-    EXPECT_TRUE(has("download_Success", "12345_0") || has("download_Success", "12345_30"));
+    auto success = std::find_if(seen.begin(), seen.end(), [](const auto& e) { return e.first == "download_Success"; });
+    ASSERT_NE(success, seen.end());
+    EXPECT_TRUE(model_test::isDurationLabel(success->second, "12345", 0, runMs.count()));
     EXPECT_TRUE(has("download_installComplete", "12345"));
     EXPECT_NE(readFile(home.path() + "/stderr.txt").find("emulator started"), std::string::npos);
 }

@@ -183,7 +183,7 @@ TEST_F(PlatformHttp, StopStaysUntilAResetAllowsTheRetry) {
     size_t before = server().requests().size();
     std::string response;
     EXPECT_FALSE(downloader.downloadToMemory(response, wideUrl("/doc.txt")));
-    EXPECT_EQ(server().requests().size(), before + 1) << "the request goes out and ends at its first piece";
+    EXPECT_EQ(server().requests().size(), before) << "a stopped downloader sends nothing";
     EXPECT_FALSE(downloader.downloadToFile(wideUrl("/doc.txt"), w(dir.file("d.txt")), nullptr));
 
     downloader.resetStop();
@@ -191,6 +191,21 @@ TEST_F(PlatformHttp, StopStaysUntilAResetAllowsTheRetry) {
     EXPECT_EQ(response, "again");
     EXPECT_TRUE(downloader.downloadToFile(wideUrl("/doc.txt"), w(dir.file("d.txt")), nullptr));
     EXPECT_EQ(readFile(dir.file("d.txt")), "again");
+}
+
+// /dev/full takes a file open but fails every write that reaches it, as a full disk does: a body that fits
+// the write buffer fails only at the final flush, a larger one at its first piece.
+TEST_F(PlatformHttp, AFileThatCannotBeWrittenFailsTheDownload) {
+    struct Case {
+        const char* name;
+        size_t size;
+    } cases[] = {{"failing at the final flush", 100}, {"failing at a write", 256 * 1024}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().addFile("body.bin", patternBytes(c.size));
+        EXPECT_FALSE(downloader.downloadToFile(wideUrl("/body.bin"), L"/dev/full", nullptr));
+        EXPECT_TRUE(log.contains(L"could not be written") || log.contains(L"write error")) << log.dump();
+    }
 }
 
 TEST_F(PlatformHttp, StalledOrCutBodiesFail) {

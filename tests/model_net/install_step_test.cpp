@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
+#include <chrono>
 
 #include "model_fixture.h"
 #include "app/config_imp.h"
@@ -154,6 +156,69 @@ TEST_F(InstallStep, UnsafeShortcutNameWritesNoFileOutsideTheDataFolder) {
     EXPECT_EQ(requestsTo("/icon.ico"), 0u);
     EXPECT_FALSE(std::filesystem::exists(installDir + "escape.ico"));
     EXPECT_FALSE(std::filesystem::exists(home.home() + "/Nimbaro/escape.ico"));
+}
+
+// Processes whose command line mentions `needle` (the fake installer carries its folder in "-path=").
+std::vector<int> processesMentioning(const std::string& needle) {
+    std::vector<int> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string cmdline = readFile(entry.path().string() + "/cmdline");
+        if (cmdline.find(needle) != std::string::npos && int(std::stoi(name)) != int(getpid())) found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// The emulator's installer is the user's installation: the model stops waiting for it at once but never
+// cuts it short.
+TEST_F(InstallStep, ModelDestroyedWhileTheInstallerRunsLeavesItRunning) {
+    placeInstaller();
+    ScopedEnv delay("NIMBARO_FAKE_INSTALL_DELAY_MS", "6000");
+    model->startInstallPlayer();
+    ASSERT_TRUE(runUiUntil([this] { return std::filesystem::exists(installDir + "installer.args.jsonl"); }, 20000));
+    auto before = std::chrono::steady_clock::now();
+    model.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+    EXPECT_FALSE(processesMentioning("-path=" + installDir).empty()) << "the installer was cut short";
+    EXPECT_EQ(started, -1) << "a stopped step reports nothing";
+    EXPECT_TRUE(log->contains(L"left to finish"));
+    // Let it end before the next test kills emulator programs by name.
+    EXPECT_TRUE(runUiUntil([&] { return processesMentioning("-path=" + installDir).empty(); }, 20000));
+}
+
+// The installation reads what the open-id document brought: a document slower than the download delays
+// the installation instead of losing its game packages and settings.
+TEST_F(InstallStep, SlowOpenIdDocumentKeepsItsGamePackages) {
+    server.addFile("emulator-setup", readFile(NIMBARO_FAKE_EMULATOR));
+    server.setRoute("/player_files/en/tavrel",
+                    R"({"json": {"kvr9": {"url": ")" + server.url("/emulator-setup") + R"("}}})");
+    std::string doc = R"({"title": "Slow Campaign", "result": [{"app_download_url": "https://h/g.apk",)"
+                      R"( "app_package_name": "com.example.slow", "gamename": "Slow"}], "pad": ")" +
+                      std::string(200, 'x') + R"("})";
+    // About two seconds for the document; the installer arrives in moments.
+    server.setRoute("/player_files/openidconfig/12345.data", R"({"rate": 150, "file": "openid.json"})");
+    server.addFile("openid.json", doc);
+    model->openId = L"100";  // the file name's open-id, 12345, is taken
+    model->startConfigurationFetch = true;
+    model->retryPeriodMs = 20;
+    model->initWithFileName(L"nimbaro9_en_12345_x", nullptr);
+    model->installPath = utility::utf8ToWide(installDir);
+    size_t appsAtInstall = 0;
+    model->onDownloadSucceeded = [this] { model->startInstallPlayer(); };
+    model->onInstallFinished = [&](bool s) {
+        started = s ? 1 : 0;
+        appsAtInstall = model->apps.size();
+    };
+    model->startDownloadPlayer();
+    ASSERT_TRUE(runUiUntil([this] { return started >= 0; }, 60000)) << "the installation did not finish";
+    EXPECT_TRUE(log->contains(L"installation waits for the configuration")) << "the document was not slower";
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(appsAtInstall, 1u);
+    utility::IniFile ini;
+    ini.load(utility::utf8ToWide(installDir + "data/data.ini"));
+    EXPECT_EQ(ini.value(L"setting", L"title"), L"Slow Campaign");
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "platform/main_loop.h"
 
+#include "duration_label.h"
 #include "model_fixture.h"
 #include "utility/md5.h"
 #include "utility/text_codec.h"
@@ -23,16 +25,32 @@ protected:
         installDir = home.home() + "/Nimbaro/Nimbaro9/";
         model->installPath = utility::utf8ToWide(installDir);
         model->openId = L"12345";
-        model->onDownloadSucceeded = [this] { ++succeeded; };
-        model->onDownloadFailed = [this] { ++failed; };
+        model->onDownloadSucceeded = [this] {
+            ++succeeded;
+            finished = Clock::now();
+        };
+        model->onDownloadFailed = [this] {
+            ++failed;
+            finished = Clock::now();
+        };
         model->onNetProgress = [this](int percent, int, int) { lastPercent = percent; };
+    }
+    void startDownload() {
+        started = Clock::now();
+        model->startDownloadPlayer();
     }
     bool waitForResult() {
         return runUiUntil([this] { return succeeded + failed > 0; }, 60000);
     }
+    // Upper bound of what the model can have timed: it labels the result before reporting it.
+    int64_t elapsedMs() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(finished - started).count();
+    }
     std::string target() const { return installDir + "Nimbaro"; }
 
+    using Clock = std::chrono::steady_clock;
     std::string installDir;
+    Clock::time_point started, finished;
     int succeeded = 0;
     int failed = 0;
     int lastPercent = -1;
@@ -44,7 +62,7 @@ TEST_F(InstallerDownload, QuickDownloadSucceedsWithLabelZero) {
     model->setPlayerUrl(utility::utf8ToWide(server.url("/setup.bin")));
     model->playerMd5 = utility::md5Hex(bytes);
     for (auto& c : model->playerMd5) c = char(toupper(c));  // letter case does not matter
-    model->startDownloadPlayer();
+    startDownload();
     ASSERT_TRUE(waitForResult());
     EXPECT_EQ(succeeded, 1);
     EXPECT_EQ(readFile(target()), bytes) << "the install folder is created and the file moved into place";
@@ -52,30 +70,32 @@ TEST_F(InstallerDownload, QuickDownloadSucceedsWithLabelZero) {
     auto perms = std::filesystem::status(target()).permissions();
     EXPECT_NE(perms & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
     ASSERT_TRUE(waitForEvents("download_Success", 1));
-    EXPECT_EQ(events().back(), std::make_pair(std::string("download_Success"), std::string("12345_0")));
+    EXPECT_EQ(events().back().first, "download_Success");
+    // Within a second this is exactly "12345_0"; a loaded machine may take longer.
+    EXPECT_TRUE(isDurationLabel(events().back().second, "12345", 0, elapsedMs()));
 }
 
 TEST_F(InstallerDownload, DownloadOfOneToThirtySecondsIsLabelledThirty) {
     std::string bytes = patternBytes(600 * 1024);
     server.addFile("slow.bin", bytes);
-    server.setRoute("/slow.bin", R"({"rate": 300000})");  // about two seconds
+    server.setRoute("/slow.bin", R"({"rate": 300000})");  // the last piece leaves after 1.9 s
     model->setPlayerUrl(utility::utf8ToWide(server.url("/slow.bin")));
-    model->startDownloadPlayer();
+    startDownload();
     ASSERT_TRUE(waitForResult());
     EXPECT_EQ(succeeded, 1);
     ASSERT_TRUE(waitForEvents("download_Success", 1));
-    EXPECT_EQ(events().back().second, "12345_30");
+    EXPECT_TRUE(isDurationLabel(events().back().second, "12345", 1000, elapsedMs()));
     EXPECT_GE(lastPercent, 0) << "progress reached the window";
 }
 
 TEST_F(InstallerDownload, MissingInstallerFailsBothTransports) {
     model->setPlayerUrl(utility::utf8ToWide(server.url("/missing.bin")));
-    model->startDownloadPlayer();
+    startDownload();
     ASSERT_TRUE(waitForResult());
     EXPECT_EQ(failed, 1);
     EXPECT_EQ(requestsTo("/missing.bin"), 3u) << "two attempts of the first client, then libcurl";
     ASSERT_TRUE(waitForEvents("download_Error", 1));
-    EXPECT_EQ(events().back().second, "12345_0");
+    EXPECT_TRUE(isDurationLabel(events().back().second, "12345", 0, elapsedMs()));
     EXPECT_FALSE(std::filesystem::exists(target()));
 }
 
@@ -131,6 +151,35 @@ TEST_F(InstallerDownload, AddressThatNeverArrivesFallsBackOnTheEighthTick) {
     ASSERT_TRUE(waitForEvents("download_defaultUrl", 1));
     ASSERT_TRUE(waitForEvents("download_Success", 1));
     EXPECT_EQ(eventCount("download_defaultUrl"), 1u);
+}
+
+// Nothing vouches for an installer fetched over plain http unless the variant document gives its MD5.
+TEST_F(InstallerDownload, PlainHttpWithoutMd5IsRefused) {
+    struct Case {
+        const char* url;
+        const char* md5;
+        bool refused;
+    } cases[] = {
+        {"http://127.0.0.1:1/setup.bin", "", true},
+        {"HTTP://127.0.0.1:1/setup.bin", "", true},
+        {"http://127.0.0.1:1/setup.bin", "0123456789abcdef0123456789abcdef", false},
+        {"https://127.0.0.1:1/setup.bin", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url + std::string(" md5 ") + c.md5);
+        model = std::make_unique<DownloaderModel>();
+        model->installPath = utility::utf8ToWide(installDir);
+        model->onDownloadFailed = [this] { ++failed; };
+        log.reset();  // one capture at a time
+        log = std::make_unique<testing_support::LogCapture>();
+        failed = 0;
+        model->setPlayerUrl(utility::utf8ToWide(c.url));
+        model->playerMd5 = c.md5;
+        model->startDownloadPlayer();
+        ASSERT_TRUE(runUiUntil([this] { return failed > 0; }, 60000));
+        EXPECT_EQ(log->contains(L"plain http and the configuration gives no md5: refused"), c.refused);
+        EXPECT_EQ(log->contains(L"start download player playerurl is"), !c.refused) << "transports tried";
+    }
 }
 
 TEST(InstallerProgress, ThrottledToOncePerSecondAndUnknownTotalsAssumed) {

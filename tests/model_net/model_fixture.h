@@ -6,6 +6,7 @@
 
 #include "app/config_imp.h"
 #include "app/downloader_model.h"
+#include "support/log_capture.h"
 #include "support/test_env.h"
 #include "support/test_server.h"
 #include "utility/deployment.h"
@@ -25,9 +26,11 @@ protected:
         ConfigImp::instance()->reset();
         model = std::make_unique<DownloaderModel>();
         model->startConfigurationFetch = false;
+        log = std::make_unique<testing_support::LogCapture>();  // after initRuntime, which sets the file sink
     }
     void TearDown() override {
         model.reset();
+        log.reset();
         ConfigImp::instance()->reset();
     }
 
@@ -42,6 +45,7 @@ protected:
     testing_support::TestServer server;
     std::unique_ptr<testing_support::ScopedEnv> deployment;
     std::unique_ptr<DownloaderModel> model;
+    std::unique_ptr<testing_support::LogCapture> log;
 };
 
 }  // namespace model_test

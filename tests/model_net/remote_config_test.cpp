@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model_fixture.h"
+#include "platform/main_loop.h"
 
 using namespace model_test;
 
@@ -34,6 +35,7 @@ TEST_F(RemoteConfig, VariantMemberOfEachVariantReachesTheModel) {
         }
         DownloaderModel m;
         m._threadGetPlayerUrl();
+        platform::MainLoop::drain();  // what the fetch posted to the UI thread
         EXPECT_EQ(m.playerVersion, c.version) << c.variant;
         EXPECT_EQ(m.getPlayerUrl(), c.url) << c.variant;
         EXPECT_EQ(m.playerMd5, c.md5) << c.variant;
@@ -45,6 +47,7 @@ TEST_F(RemoteConfig, LibcurlFetchesWhenTheFirstClientFailsWithOneEvent) {
     server.setRoute(kVariantDocPath, R"({"fail_first": 1, "json": {"kvr4": {"url": "https://h/after-retry"}}})");
     model->openId = L"12345";
     model->_threadGetPlayerUrl();
+    platform::MainLoop::drain();  // what the fetch posted to the UI thread
     EXPECT_EQ(model->getPlayerUrl(), L"https://h/after-retry");
     EXPECT_EQ(requestsTo(kVariantDocPath), 2u);
     ASSERT_TRUE(waitForEvents("getPlayerUrl_error", 1));
@@ -56,6 +59,7 @@ TEST_F(RemoteConfig, LibcurlFetchesWhenTheFirstClientFailsWithOneEvent) {
 TEST_F(RemoteConfig, DocumentThatIsNotAnObjectSendsTheSecondEvent) {
     server.setRoute(kVariantDocPath, R"({"fail_first": 1, "body": "[\"not\", \"an object\"]"})");
     model->_threadGetPlayerUrl();
+    platform::MainLoop::drain();  // what the fetch posted to the UI thread
     EXPECT_EQ(model->getPlayerUrl(), L"");
     ASSERT_TRUE(waitForEvents("getPlayerUrl_error", 2));
 }
@@ -74,6 +78,7 @@ TEST_F(RemoteConfig, OpenIdDocumentFillsPackagesAndSettings) {
         "launch_h": "https://h/h.jpg", "launch_V": 7}})");
     model->openId = L"12345";
     model->_threadGetPlayerUrl();
+    platform::MainLoop::drain();  // what the fetch posted to the UI thread
     ASSERT_EQ(model->apps.size(), 2u);
     EXPECT_EQ(model->apps[0].downloadUrl, L"https://h/a.apk");
     EXPECT_EQ(model->apps[0].packageName, L"com.a");
@@ -98,10 +103,12 @@ TEST_F(RemoteConfig, OpenIdDocumentFillsPackagesAndSettings) {
 TEST_F(RemoteConfig, DefaultOpenIdAndCommandLinePackagesNeverAskForTheOpenIdDocument) {
     server.setRoute(kVariantDocPath, R"({"json": {"kvr4": {"url": "https://h/x"}}})");
     model->_threadGetPlayerUrl();  // open-id "100"
+    platform::MainLoop::drain();  // what the fetch posted to the UI thread
     DownloaderModel withPackage;
     withPackage.startConfigurationFetch = false;
     withPackage.initWithFileName(L"nimbaro4_en_12345_x", L"apkurl=https://h/g.apk");
     withPackage._threadGetPlayerUrl();
+    platform::MainLoop::drain();  // what the fetch posted to the UI thread
     EXPECT_EQ(withPackage.title, L"");
     for (const auto& r : server.requests()) EXPECT_EQ(r.path.find("/player_files/openidconfig/"), std::string::npos) << r.path;
 }

@@ -262,6 +262,16 @@ TEST_F(CurlTransfers, StopFromAnotherThreadEndsAStalledTransfer) {
     }
 }
 
+// /dev/full fails every write that reaches it, as a full disk does: at the final flush for a small body,
+// at a write for a larger one.
+TEST_F(CurlTransfers, AFileThatCannotBeWrittenFailsTheDownload) {
+    for (size_t size : {size_t(100), size_t(256 * 1024)}) {
+        SCOPED_TRACE(size);
+        server().addFile("body.bin", patternBytes(size));
+        EXPECT_FALSE(VxCurlDownloader::downloadFile(L"/dev/full", url("/body.bin"), nullptr));
+    }
+}
+
 TEST_F(CurlTransfers, UnopenableTargetFailsWithoutTouchingTheNetwork) {
     size_t before = server().requests().size();
     std::string path = dir.file("missing/folder/x.bin");
