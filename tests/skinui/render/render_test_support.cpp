@@ -35,8 +35,8 @@ std::vector<uint8_t> pngOf(int width, int height, const std::function<uint32_t(i
     return bytes;
 }
 
-void expectMatchesReference(Canvas& canvas, const std::string& name, int tolerance) {
-    const fs::path reference = fs::path(NIMBARO_SOURCE_DIR) / "tests/skinui/render/reference" / name;
+void expectMatchesReference(Canvas& canvas, const std::string& name, int tolerance, const std::string& folder) {
+    const fs::path reference = fs::path(NIMBARO_SOURCE_DIR) / folder / "reference" / name;
     cairo_surface_flush(canvas.surface());
     const char* update = std::getenv("NIMBARO_UPDATE_REFERENCES");
     if (update && std::string(update) == "1") {
@@ -44,7 +44,7 @@ void expectMatchesReference(Canvas& canvas, const std::string& name, int toleran
         // A written reference proves nothing about the drawing: say so instead of passing.
         GTEST_SKIP() << "wrote " << reference << "; look at it, then run again without NIMBARO_UPDATE_REFERENCES";
     }
-    const fs::path diffDir = fs::path(NIMBARO_BINARY_DIR) / "tests/skinui/render/diff";
+    const fs::path diffDir = fs::path(NIMBARO_BINARY_DIR) / folder / "diff";
     auto writeFailure = [&](const char* why) {
         fs::create_directories(diffDir);
         cairo_surface_write_to_png(canvas.surface(), (diffDir / name).c_str());

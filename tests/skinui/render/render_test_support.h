@@ -90,9 +90,10 @@ std::vector<uint8_t> pngOf(int width, int height, const std::function<uint32_t(i
 
 using toolkit_test::CleanToolkit;
 
-// Compares the canvas with reference/<name> within `tolerance` per channel. On a mismatch it writes
-// <build>/tests/skinui/render/diff/<name> (what was drawn) and <name>.diff.png (differing pixels in red)
-// and fails. NIMBARO_UPDATE_REFERENCES=1 writes the reference instead and marks the test skipped.
-void expectMatchesReference(Canvas& canvas, const std::string& name, int tolerance);
+// Compares the canvas with <source>/<folder>/reference/<name> within `tolerance` per channel. On a
+// mismatch it writes <build>/<folder>/diff/<name> (what was drawn) and <name>.diff.png (differing pixels
+// in red) and fails. NIMBARO_UPDATE_REFERENCES=1 writes the reference instead and marks the test skipped.
+void expectMatchesReference(Canvas& canvas, const std::string& name, int tolerance,
+                            const std::string& folder = "tests/skinui/render");
 
 }  // namespace render_test
