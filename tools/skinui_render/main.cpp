@@ -28,6 +28,7 @@
 #include "platform/main_loop.h"
 #include "platform/system.h"
 #include "platform/window_headless.h"
+#include "skinui/base/attribute_values.h"
 #include "skinui/core/container.h"
 #include "skinui/builder/control_factory.h"
 #include "skinui/builder/dialog_builder.h"
@@ -125,7 +126,7 @@ bool stage(CPaintManagerUI& manager, const Staging& step) {
     auto* container = parent ? static_cast<IContainerUI*>(parent->GetInterface(L"IContainer")) : nullptr;
     CControlUI* control = container ? CControlFactory::Instance().Create(pieces[2]) : nullptr;
     if (!control) return false;
-    int index = std::stoi(pieces[1]);
+    int index = ParseInteger(pieces[1]);
     if (index < 0) index = std::max(container->GetCount() + index, 0);
     control->ApplyAttributeList(withTableTexts(pieces[3]));
     if (!container->AddAt(control, std::min(index, container->GetCount()))) {
@@ -167,8 +168,9 @@ int main(int argc, char** argv) {
         } else if (a == "--shared-font" && hasValue) {
             std::vector<std::wstring> pieces = splitColons(utility::utf8ToWide(argv[++i]), 3);
             if (pieces.size() < 3) return usage();
-            sharedFonts.push_back({std::stoi(pieces[0]), pieces[1], std::stoi(pieces[2]),
-                                   pieces.size() == 4 && pieces[3] == L"bold"});
+            int id = ParseInteger(pieces[0]), size = ParseInteger(pieces[2]);
+            if (id < 0 || size <= 0 || pieces[1].empty()) return usage();
+            sharedFonts.push_back({id, pieces[1], size, pieces.size() == 4 && pieces[3] == L"bold"});
         } else if (a == "--dump") {
             doDump = true;
         } else if (!a.empty() && a[0] != '-' && layoutArg.empty()) {

@@ -3,7 +3,8 @@
 #   1. --dump prints the rectangles the layout rules give (render_fixture.dump, checked by hand);
 #   2. --size lays the same layout out at another size;
 #   3. --png writes a frame of the window's size with the backgrounds painted;
-#   4. a layout that does not parse prints the builder's message and location and exits non-zero.
+#   4. --set and --insert stage the window before it is laid out;
+#   5. a layout that does not parse prints the builder's message and location and exits non-zero.
 #   skinui_render_test.sh SKINUI_RENDER SOURCE_DIR
 set -euo pipefail
 render="$1"
@@ -58,6 +59,16 @@ assert rgb(5, 5) == (0x20, 0x30, 0x40), rgb(5, 5)        # root background in th
 assert rgb(20, 20) == (0xE0, 0xA0, 0x20), rgb(20, 20)    # logo
 assert rgb(340, 270) == (0xC0, 0x30, 0x30), rgb(340, 270)  # the floating badge over the footer
 PY
+
+# Staging: an attribute set by name, a control inserted before the root's last child, and a wrong name.
+"$render" render_fixture.xml --skin "$src/skin" --set badge:visible=false \
+  --insert 'root:-1:CControlUI:name="extra" height="10"' --dump >"$work/staged.txt" || fail "the staged dump failed"
+grep -qx $'1\tControl\tbadge\t0\t0,0,0,0' "$work/staged.txt" || fail "--set did not hide the badge"
+[ "$(cut -f3 "$work/staged.txt" | grep -n -x -e extra -e badge | tr '\n' ' ')" = "14:extra 15:badge " ] ||
+  fail "--insert did not put the control before the last child"
+if "$render" render_fixture.xml --skin "$src/skin" --set nothing:visible=false --dump >/dev/null 2>&1; then
+  fail "--set on a missing control succeeded"
+fi
 
 if "$render" broken.xml --skin "$src/skin" --dump >"$work/broken.out" 2>&1; then fail "a broken layout succeeded"; fi
 grep -q "error: Expected attribute value" "$work/broken.out" || fail "no builder message: $(cat "$work/broken.out")"
