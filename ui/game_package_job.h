@@ -1,0 +1,51 @@
+#pragma once
+// The game-package step as the main window runs it: installGamePackages on a worker thread, with its
+// progress brought to the UI thread. The job owns everything the worker touches (the downloader, the
+// progress throttle, the poster), so a window that goes while the worker still runs leaves nothing
+// dangling: it cancels the job, and whatever the worker posts after that is dropped.
+//
+// Threads: run() and onDownloadProgress on the worker; cancel() and the events on the UI thread.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_package_info.h"
+#include "utility/http_downloader.h"
+#include "utility/ui_dispatcher.h"
+
+namespace ui {
+
+class GamePackageJob : public utility::IHttpDownloadSink, public std::enable_shared_from_this<GamePackageJob> {
+public:
+    // Run on the UI thread, never after cancel().
+    struct Events {
+        std::function<void(size_t index, size_t count)> onPackage;            // before each record, 1-based
+        std::function<void(uint64_t downloaded, uint64_t total)> onProgress;  // at most once a second
+        std::function<void()> onInstalling;                                   // before the installations
+        std::function<void(const std::wstring& lastPackage)> onFinished;      // not after a stop
+    };
+
+    explicit GamePackageJob(Events events) : events_(std::move(events)) {}
+
+    // The whole step, on the worker thread.
+    void run(const std::vector<AppPackageInfo>& apps, const std::wstring& installPath);
+    // Aborts the running transfer, ends the step early and drops every event not yet delivered. UI thread.
+    void cancel();
+
+    // A download's progress, on the worker: posted at most once a second, except that a piece completing
+    // the announced length is always posted.
+    bool onDownloadProgress(const char* bytes, unsigned count, uint64_t received, uint64_t total) override;
+
+private:
+    void post(std::function<void()> event);
+
+    Events events_;
+    utility::CHttpDownloader downloader_;
+    utility::UiPoster poster_;
+    uint32_t lastSinkTick_ = 0;  // worker only
+    bool cancelled_ = false;     // UI thread only
+};
+
+}  // namespace ui
