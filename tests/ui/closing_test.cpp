@@ -95,7 +95,8 @@ TEST_F(Closing, ConfirmingReportsTheCancellationAndQuits) {
     EXPECT_TRUE(openBoxes().empty());
     ASSERT_TRUE(waitForEvent("userCancel"));
     for (const auto& e : events()) {
-        if (e.first == "userCancel") EXPECT_EQ(e.second, "555");
+        if (e.first != "userCancel") continue;
+        EXPECT_EQ(e.second, "555");
     }
 }
 
