@@ -10,6 +10,7 @@
 #include "skinui/resources/embedded_skin.h"
 #include "skinui/core/paint_manager.h"
 #include "skinui/resources/resource_module.h"
+#include "ui/main_frame.h"
 #include "utility/text_codec.h"
 #include "utility/ufile.h"
 
@@ -52,7 +53,10 @@ bool DownloadImpl::entrance(const std::wstring& commandLine) {
     return true;
 }
 
-void DownloadImpl::showMainFrame() { NLOG(L"create main"); }
+void DownloadImpl::showMainFrame() {
+    NLOG(L"create main");
+    CMainFrame::showMain(*DownloaderModel::instance());
+}
 
 int DownloadImpl::onHandleWindowIPC(unsigned message, uintptr_t, intptr_t) {
     NLOG(L"onHandleWindowIPC, msg = %d", message);
@@ -66,6 +70,8 @@ int DownloadImpl::exitCode() const {
 }
 
 void DownloadImpl::exitCleanup() {
+    // The window's game-package step and its hold on the model end before the model stops.
+    CMainFrame::closeMain();
     // The game-package step posts through the model: it ends first.
     if (silentRun_) silentRun_->stop();
     DownloaderModel::instance()->stop();

@@ -29,6 +29,10 @@ constexpr uint32_t kMainStyle = 0x86000000;  // pop-up, clip siblings and childr
 constexpr const wchar_t* kLicenseUrl = L"https://www.nimbaro.example.com/other/protocol.html";
 constexpr const wchar_t* kWindowIcon = L"icon_48.png";
 
+// The application's main window while it exists, and whether it was ever made. UI thread.
+CMainFrame* mainWindow = nullptr;
+bool mainWindowMade = false;
+
 }  // namespace
 
 SKINUI_BEGIN_NOTIFY_MAP(CMainFrame, WindowImplBase)
@@ -49,7 +53,22 @@ SKINUI_END_NOTIFY_MAP()
 
 CMainFrame::CMainFrame(DownloaderModel& model) : model_(model) {}
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    if (mainWindow == this) mainWindow = nullptr;
+}
+
+void CMainFrame::showMain(DownloaderModel& model) {
+    NIMBARO_ASSERT_UI_THREAD();
+    if (!mainWindowMade) {
+        mainWindowMade = true;
+        mainWindow = createMain(model);
+    }
+    if (mainWindow) mainWindow->present();
+}
+
+void CMainFrame::closeMain() {
+    if (mainWindow && mainWindow->GetHWND()) mainWindow->GetHWND()->destroy();
+}
 
 CMainFrame* CMainFrame::createMain(DownloaderModel& model) {
     auto* frame = new CMainFrame(model);

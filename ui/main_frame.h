@@ -36,6 +36,12 @@ public:
 
     // Creates the window (hidden, centred, with its icon); null when it could not be made.
     static CMainFrame* createMain(DownloaderModel& model);
+    // The application's main window: created on the first call, shown and raised on every call. Once the
+    // window has gone (the installer is leaving) it is not made again.
+    static void showMain(DownloaderModel& model);
+    // Closes the main window at once, if it is still there: its game-package step stops and it lets go of
+    // the model. Before the model stops at exit.
+    static void closeMain();
     // Shows the window, raises it and makes it the active one (also from a minimised state).
     void present();
 
