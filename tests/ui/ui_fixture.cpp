@@ -160,6 +160,7 @@ int MainFrameFixture::page() {
 }
 
 void MainFrameFixture::click(const std::wstring& name) {
+    settle();  // a page just selected is laid out by its first paint
     SkinUI::CControlUI* c = control(name);
     ASSERT_NE(c, nullptr) << utility::wideToUtf8(name);
     ASSERT_TRUE(c->IsVisible()) << utility::wideToUtf8(name) << " is hidden";
@@ -185,6 +186,7 @@ std::wstring MainFrameFixture::boxText(const std::wstring& name) {
 }
 
 void MainFrameFixture::clickInBox(const std::wstring& name) {
+    settle();
     SkinUI::CPaintManagerUI* pm = windowWith(L"descriptlabel");
     ASSERT_NE(pm, nullptr) << "no box is open";
     SkinUI::CControlUI* c = pm->FindControl(name);
