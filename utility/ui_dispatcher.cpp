@@ -1,5 +1,6 @@
 #include "utility/ui_dispatcher.h"
 
+#include <atomic>
 #include <list>
 
 #include "common/log.h"
@@ -20,24 +21,25 @@ bool UiDispatcher::isUiThread() const { return platform::currentThreadId() == ow
 
 void UiDispatcher::post(const UiPoster* poster, Runable* task) {
     if (!task) return;
+    uint64_t id = poster->id();
     {
         std::lock_guard<std::mutex> g(lock_);
-        auto it = pendingPosts_.find(poster);
+        auto it = pendingPosts_.find(id);
         if (it == pendingPosts_.end())
-            pendingPosts_.emplace(poster, 1);
+            pendingPosts_.emplace(id, 1);
         else
             ++it->second;
     }
-    platform::MainLoop::post([this, poster, task] { onPosted(poster, task); });
+    platform::MainLoop::post([this, id, task] { onPosted(id, task); });
 }
 
 void UiDispatcher::cancelAll(const UiPoster* poster) {
     std::lock_guard<std::mutex> g(lock_);
-    auto it = pendingPosts_.find(poster);
+    auto it = pendingPosts_.find(poster->id());
     if (it != pendingPosts_.end()) it->second = -1;
 }
 
-void UiDispatcher::onPosted(const UiPoster* poster, Runable* task) {
+void UiDispatcher::onPosted(uint64_t poster, Runable* task) {
     bool runIt = false;
     {
         std::lock_guard<std::mutex> g(lock_);
@@ -75,6 +77,12 @@ void UiDispatcher::killTimer(unsigned id) {
     platform::MainLoop::removeTimer(t.handle);
     if (t.task) t.task->release();
 }
+
+namespace {
+std::atomic<uint64_t> g_lastPosterId{0};
+}  // namespace
+
+UiPoster::UiPoster() : id_(++g_lastPosterId) {}
 
 void UiPoster::post(Runable* task) const {
     if (UiDispatcher* d = UiDispatcher::instance()) {

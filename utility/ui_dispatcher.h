@@ -35,7 +35,7 @@ public:
 private:
     friend void initRuntime();
     UiDispatcher();
-    void onPosted(const UiPoster* poster, Runable* task);
+    void onPosted(uint64_t poster, Runable* task);
     void onTimer(unsigned id);
 
     struct Timer {
@@ -47,13 +47,14 @@ private:
     uint32_t ownerThread_;
     std::map<unsigned, Timer> timers_;
     unsigned lastTimerId_ = 0;
-    std::map<const UiPoster*, int32_t> pendingPosts_;
+    std::map<uint64_t, int32_t> pendingPosts_;  // by UiPoster::id()
 };
 
-// Embedded in every object that posts to the UI thread; its address keys the counting.
+// Embedded in every object that posts to the UI thread; its id keys the counting. The id is never reused, so
+// a poster made where a cancelled one lived cannot revive the cancelled one's queued tasks.
 class UiPoster {
 public:
-    UiPoster() = default;
+    UiPoster();
     UiPoster(const UiPoster&) = delete;
     UiPoster& operator=(const UiPoster&) = delete;
     void post(Runable* task) const;
@@ -63,6 +64,10 @@ public:
         post(makeRunable(std::move(f)));
     }
     void cancelAll() const;
+    uint64_t id() const { return id_; }
+
+private:
+    const uint64_t id_;
 };
 
 // A repeating UI timer owned by one object.

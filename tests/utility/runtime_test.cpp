@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "platform/main_loop.h"
@@ -65,6 +67,22 @@ TEST_F(Runtime, CancelAllDropsOnlyThatPostersQueuedTasks) {
     a.post(new ProbeTask(afterCancel));
     ASSERT_TRUE(runUiUntil([&] { return afterCancel.releases == 1; }));
     EXPECT_EQ(afterCancel.runs, 1);
+}
+
+// An owner that cancelled its tasks and went away leaves them queued; a new owner that happens to live at
+// the same address must not bring them back to life (they would run on a deleted object).
+TEST_F(Runtime, APosterMadeWhereACancelledOneLivedDoesNotReviveItsTasks) {
+    Probe stale, fresh;
+    std::optional<UiPoster> slot;
+    slot.emplace();
+    slot->post(new ProbeTask(stale));
+    slot->cancelAll();
+    slot.reset();
+    slot.emplace();  // the same storage, so the same address
+    slot->post(new ProbeTask(fresh));
+    ASSERT_TRUE(runUiUntil([&] { return stale.releases == 1 && fresh.releases == 1; }));
+    EXPECT_EQ(stale.runs, 0);
+    EXPECT_EQ(fresh.runs, 1);
 }
 
 TEST_F(Runtime, PostsRunInOrderAndMayPostAgain) {
@@ -169,9 +187,22 @@ TEST_F(Runtime, WorkerStopAbandonsATaskThatIgnoresTheRequest) {
 }
 
 TEST_F(Runtime, LaunchTrackedCollectsTheJobOnTheUiThread) {
-    std::atomic<bool> ran{false};
-    launchTracked([&] { ran = true; });
-    ASSERT_TRUE(runUiUntil([&] { return ran.load(); }));
+    // The job's captures live as long as its future: the thread that lets them go is the one that
+    // collected it. A plain detached thread would drop them on the worker as soon as the job returns.
+    struct Witness {
+        explicit Witness(std::atomic<uint32_t>& r) : releasedOn(r) {}
+        ~Witness() { releasedOn = platform::currentThreadId(); }
+        std::atomic<uint32_t>& releasedOn;
+    };
+    std::atomic<uint32_t> ranOn{0};
+    std::atomic<uint32_t> releasedOn{0};
+    auto witness = std::make_shared<Witness>(releasedOn);
+    launchTracked([&ranOn, witness] { ranOn = platform::currentThreadId(); });
+    witness.reset();
+    ASSERT_TRUE(runUiUntil([&] { return releasedOn != 0; }));
+    EXPECT_NE(ranOn, 0u) << "the job ran before it was collected";
+    EXPECT_NE(ranOn, platform::currentThreadId()) << "the job runs off the UI thread";
+    EXPECT_EQ(releasedOn, platform::currentThreadId()) << "the job was collected off the UI thread";
     platform::MainLoop::drain();
 }
 
