@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "support/child_process.h"
@@ -15,6 +18,37 @@ namespace {
 bool waitForText(const std::string& path, const std::string& needle, int timeoutMs = 10000) {
     for (int waited = 0; waited < timeoutMs; waited += 20) {
         if (readFile(path).find(needle) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// True when process `pid` holds a socket bound to an abstract address that starts with `prefix`: the
+// instance endpoint exists and a second start can reach it.
+bool holdsAbstractSocket(int pid, const std::string& prefix) {
+    std::set<std::string> inodes;
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+        if (!ec && target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
+    }
+    std::istringstream table(readFile("/proc/net/unix"));
+    std::string line;
+    std::getline(table, line);  // column titles
+    while (std::getline(table, line)) {
+        // Num RefCount Protocol Flags Type St Inode [Path]
+        std::istringstream fields(line);
+        std::string skip, inode, path;
+        for (int i = 0; i < 6; ++i) fields >> skip;
+        fields >> inode >> path;
+        if (inodes.count(inode) && path.rfind("@" + prefix, 0) == 0) return true;
+    }
+    return false;
+}
+
+bool waitForEndpoint(int pid, int timeoutMs = 10000) {
+    for (int waited = 0; waited < timeoutMs; waited += 20) {
+        if (holdsAbstractSocket(pid, "nimbaro-ipc/")) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -68,7 +102,8 @@ TEST(Startup, SecondStartAsksTheFirstToShowItselfAndExits) {
     IsolatedHome home;
     std::string log = home.home() + "/.local/state/downloader/downloader.log";
     ChildProcess first({NIMBARO_INSTALLER});
-    ASSERT_TRUE(waitForText(log, "create main"));
+    // "create main" is logged before the endpoint is opened: wait for the endpoint itself.
+    ASSERT_TRUE(waitForEndpoint(first.pid())) << readFile(log);
 
     auto before = std::chrono::steady_clock::now();
     ChildProcess second({NIMBARO_INSTALLER});
