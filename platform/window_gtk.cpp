@@ -3,6 +3,10 @@
 // provider functions.
 #include "platform/window_gtk.h"
 
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -217,6 +221,8 @@ private:
 
     void teardown();
     void applyCursor();
+    void present();
+    static gboolean onFocusRefused(gpointer self);
 
     GtkWidget* widget_ = nullptr;
     GtkIMContext* im_ = nullptr;
@@ -227,6 +233,7 @@ private:
     std::u32string collected_;
     bool preedit_ = false;
     bool focusOnMap_ = false;
+    guint focusCheck_ = 0;  // timeout that asks for attention when the window manager kept the focus elsewhere
 };
 
 GtkProviderWindow::GtkProviderWindow(const WindowOptions& options, WindowHandler* handler)
@@ -286,6 +293,10 @@ GtkProviderWindow::GtkProviderWindow(const WindowOptions& options, WindowHandler
 }
 
 void GtkProviderWindow::teardown() {
+    if (focusCheck_) {
+        g_source_remove(focusCheck_);
+        focusCheck_ = 0;
+    }
     if (tooltip_) {
         gtk_widget_destroy(tooltip_);
         tooltip_ = tooltipLabel_ = nullptr;
@@ -316,7 +327,7 @@ gboolean GtkProviderWindow::onMap(GtkWidget*, GdkEvent*, gpointer self) {
     auto* w = static_cast<GtkProviderWindow*>(self);
     if (w->focusOnMap_) {
         w->focusOnMap_ = false;
-        gtk_window_present(w->gtkWindow());
+        w->present();
     }
     return FALSE;
 }
@@ -442,8 +453,12 @@ gboolean GtkProviderWindow::onKey(GtkWidget*, GdkEventKey* e, gpointer self) {
 
 gboolean GtkProviderWindow::onFocus(GtkWidget*, GdkEventFocus* e, gpointer self) {
     auto* w = static_cast<GtkProviderWindow*>(self);
-    if (e->in) gtk_im_context_focus_in(w->im_);
-    else gtk_im_context_focus_out(w->im_);
+    if (e->in) {
+        gtk_im_context_focus_in(w->im_);
+        gtk_window_set_urgency_hint(w->gtkWindow(), FALSE);
+    } else {
+        gtk_im_context_focus_out(w->im_);
+    }
     w->feedFocus(e->in);
     return FALSE;
 }
@@ -489,8 +504,28 @@ void GtkProviderWindow::nativeShow(bool activate) {
 void GtkProviderWindow::nativeFocus() {
     // Presenting a window that is not mapped yet only shows it and leaves the focus to a window manager,
     // which may not run: take the focus once the window is on the screen.
-    if (gtk_widget_get_mapped(widget_)) gtk_window_present(gtkWindow());
+    if (gtk_widget_get_mapped(widget_)) present();
     else focusOnMap_ = true;
+}
+
+// A window manager with focus-stealing prevention ignores a present without a time, or with one older than
+// the person's last input, as a later start's request is: stamp it with the X server's current time. A
+// manager that refuses all the same gets an urgency hint (a blinking task bar entry), dropped on focus.
+void GtkProviderWindow::present() {
+    guint32 time = GDK_CURRENT_TIME;
+#ifdef GDK_WINDOWING_X11
+    GdkWindow* gw = gtk_widget_get_window(widget_);
+    if (gw && GDK_IS_X11_WINDOW(gw)) time = gdk_x11_get_server_time(gw);
+#endif
+    gtk_window_present_with_time(gtkWindow(), time);
+    if (!focusCheck_) focusCheck_ = g_timeout_add(500, onFocusRefused, this);
+}
+
+gboolean GtkProviderWindow::onFocusRefused(gpointer self) {
+    auto* w = static_cast<GtkProviderWindow*>(self);
+    w->focusCheck_ = 0;
+    if (w->widget_ && !gtk_window_is_active(w->gtkWindow())) gtk_window_set_urgency_hint(w->gtkWindow(), TRUE);
+    return G_SOURCE_REMOVE;
 }
 
 void GtkProviderWindow::nativeSetBounds(const Rect& r) {

@@ -3,7 +3,7 @@
 # emulator: install -> live progress -> finish page -> "Start Now" starts the emulator and the installer
 # ends with 0; closing at the start -> exit confirmation -> "Yes" reports "userCancel" and ends; closing
 # during the download -> the slow-download prompt, whose browser button opens the installer address; a
-# second start brings the first window forward and ends at once.
+# second start brings the first window forward (it takes the focus back) and ends at once.
 #   installer_gui_test.sh INSTALLER SERVER_PY FAKE_EMULATOR_PY
 set -euo pipefail
 
@@ -96,9 +96,14 @@ set_routes 60000
 start
 click_at 320 262  # "installnowbtn"
 gui_poll is_yellow 40 295 || fail "the progress bar did not start to fill"
+# The focus goes elsewhere first, so only the second start can give it back to the first window.
+xdotool windowfocus --sync "$(xdotool search --maxdepth 0 --name '')"  # the root window
+[ "$(xdotool getwindowfocus)" != "$wid" ] || fail "the focus could not be moved off the main window"
 "$tagged" >"$WORK/second.out" 2>&1 && second_status=0 || second_status=$?
 [ "$second_status" = 0 ] || fail "the second start ended with $second_status"
 kill -0 "$pid" || fail "the first installer ended when a second one started"
+focused() { [ "$(xdotool getwindowfocus)" = "$wid" ]; }
+gui_poll focused || fail "the second start did not bring the first window to the front"
 gui_poll is_yellow 320 256 || fail "the finish page did not come"
 click_at 320 256  # "tastenowbtn"
 gui_wait_exit "$pid" "the installer after Start Now"
