@@ -3,7 +3,8 @@
 # emulator: install -> live progress -> finish page -> "Start Now" starts the emulator and the installer
 # ends with 0; closing at the start -> exit confirmation -> "Yes" reports "userCancel" and ends; closing
 # during the download -> the slow-download prompt, whose browser button opens the installer address; a
-# second start brings the first window forward (it takes the focus back) and ends at once.
+# second start brings the first window forward (it takes the focus back) and ends at once; an installer
+# address answering 404 -> the failed-download box, whose "Yes" opens that address in the browser.
 #   installer_gui_test.sh INSTALLER SERVER_PY FAKE_EMULATOR_PY
 set -euo pipefail
 
@@ -43,14 +44,15 @@ SH
 chmod +x "$WORK/bin/xdg-open"
 export PATH="$WORK/bin:$PATH" NIMBARO_OPENED="$WORK/opened.txt"
 
-# Routes: the variant document names the installer; `rate` throttles it (bytes per second).
+# Routes: the variant document names the installer; `rate` throttles it (bytes per second); `status`
+# (default 200) is the installer address's answer.
 set_routes() {
   local rate="$1"
-  /usr/bin/python3 - "$base" "$ca" "$rate" <<'PY'
+  /usr/bin/python3 - "$base" "$ca" "$rate" "${2:-200}" <<'PY'
 import json, ssl, sys, urllib.request
-base, ca, rate = sys.argv[1], sys.argv[2], int(sys.argv[3])
+base, ca, rate, status = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 routes = {"/player_files/en/tavrel": {"json": {"kvr9": {"ver": "9.0.1", "url": base + "/slow-setup"}}},
-          "/slow-setup": {"file": "emulator-setup", "rate": rate}}
+          "/slow-setup": {"file": "emulator-setup", "rate": rate, "status": status}}
 request = urllib.request.Request(base + "/__control", data=json.dumps({"clear": True, "routes": routes}).encode(),
                                  method="POST", headers={"Content-Type": "application/json"})
 urllib.request.urlopen(request, context=ssl.create_default_context(cafile=ca)).read()
@@ -134,4 +136,17 @@ gui_wait_exit "$pid" "the installer after Download by browser"
 gui_poll test -s "$WORK/opened.txt" || fail "nothing was opened in the browser"
 grep -qx "$base/slow-setup" "$WORK/opened.txt" || fail "the browser got $(cat "$WORK/opened.txt")"
 echo "slow-download prompt passed"
+
+# ---- 4: the installer address answers 404 -> the failed-download box, "Yes" opens it in the browser ----
+rm -rf "$folder" "$WORK/opened.txt"
+set_routes 20000 404
+start
+click_at 320 262
+gui_poll is_yellow 225 263 || fail "the failed-download box did not come"  # its "Yes", left of the text
+click_in_box 400 230 138 180
+gui_poll test -s "$WORK/opened.txt" || fail "nothing was opened in the browser"
+grep -qx "$base/slow-setup" "$WORK/opened.txt" || fail "the browser got $(cat "$WORK/opened.txt")"
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+echo "failed-download prompt passed"
 echo "installer GUI test passed"
