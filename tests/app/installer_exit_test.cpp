@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 
@@ -32,6 +34,31 @@ std::string variantDoc(const std::string& installerUrl, const std::string& md5 =
     std::string member = R"("url": ")" + installerUrl + "\"";
     if (!md5.empty()) member += R"(, "md5": ")" + md5 + "\"";
     return R"({"json": {"kvr9": {)" + member + "}}}";
+}
+
+// Local time of day in milliseconds, as the log's records carry it.
+int64_t timeOfDayMs(std::chrono::system_clock::time_point when) {
+    time_t seconds = std::chrono::system_clock::to_time_t(when);
+    tm local{};
+    localtime_r(&seconds, &local);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000;
+    return ((int64_t(local.tm_hour) * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 + ms;
+}
+
+// The time of day of the first record of `function` whose text contains `text` ("MM-DD\tHH:MM:SS.mmm\t...").
+std::optional<int64_t> recordTimeOfDayMs(const std::string& log, const std::string& function, const std::string& text) {
+    size_t at = log.find("\t" + function + "\t");
+    while (at != std::string::npos) {
+        size_t lineStart = log.rfind('\n', at);
+        lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+        size_t lineEnd = log.find('\n', at);
+        std::string line = log.substr(lineStart, lineEnd - lineStart);
+        int h = 0, m = 0, sec = 0, ms = 0;
+        if (line.find(text) != std::string::npos && std::sscanf(line.c_str(), "%*d-%*d\t%d:%d:%d.%d", &h, &m, &sec, &ms) == 4)
+            return ((int64_t(h) * 60 + m) * 60 + sec) * 1000 + ms;
+        at = log.find("\t" + function + "\t", at + 1);
+    }
+    return std::nullopt;
 }
 
 bool sanitizerQuiet(const std::string& stderrText) {
@@ -62,7 +89,8 @@ std::vector<int> processesMentioning(const std::string& needle) {
     for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
         std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        if (readFile(entry.path().string() + "/cmdline").find(needle) != std::string::npos) found.push_back(std::stoi(name));
+        if (readFile(entry.path().string() + "/cmdline").find(needle) != std::string::npos)
+            found.push_back(std::stoi(name));
     }
     return found;
 }
@@ -144,11 +172,12 @@ TEST(InstallerRun, SilentRunEndsWithinTwoSecondsOnSigtermInEachPhase) {
         };
     };
     const Case cases[] = {
-        {"configuration", true, [](const TestServer& s) { s.setRoute(kVariantDoc, R"({"json": {}, "stall_after": 1})"); },
+        {"configuration", true,
+         [](const TestServer& s) { s.setRoute(kVariantDoc, R"({"json": {}, "stall_after": 1})"); },
          requested(kVariantDoc), false, "Nimbaro"},
         {"configuration, windowed", false,
-         [](const TestServer& s) { s.setRoute(kVariantDoc, R"({"json": {}, "stall_after": 1})"); }, requested(kVariantDoc),
-         false, "Nimbaro"},
+         [](const TestServer& s) { s.setRoute(kVariantDoc, R"({"json": {}, "stall_after": 1})"); },
+         requested(kVariantDoc), false, "Nimbaro"},
         {"download", true,
          [](const TestServer& s) {
              s.addFile("setup.bin", patternBytes(4 * 1024 * 1024));
@@ -165,7 +194,9 @@ TEST(InstallerRun, SilentRunEndsWithinTwoSecondsOnSigtermInEachPhase) {
          requested("/setup.bin", 3), false, "Nimbaro"},
         {"installation", true,
          [](const TestServer& s) { s.setRoute(kVariantDoc, variantDoc(s.url("/emulator-setup"))); },
-         [](const TestServer&, const std::string& folder) { return std::filesystem::exists(folder + "installer.args.jsonl"); },
+         [](const TestServer&, const std::string& folder) {
+             return std::filesystem::exists(folder + "installer.args.jsonl");
+         },
          true, nullptr},
         {"game packages", true,
          [](const TestServer& s) {
@@ -195,12 +226,22 @@ TEST(InstallerRun, SilentRunEndsWithinTwoSecondsOnSigtermInEachPhase) {
         ASSERT_TRUE(waitUntil([&] { return c.ready(server, folder); }, 60000)) << home.log();
 
         auto signalled = Clock::now();
+        int64_t signalledAt = timeOfDayMs(std::chrono::system_clock::now());
         child.signal(SIGTERM);
         auto code = child.wait(10000);
         auto took = Clock::now() - signalled;
         ASSERT_TRUE(code.has_value()) << "no end after SIGTERM";
         EXPECT_EQ(*code, c.silent ? 14 : 0) << readFile(home.path() + "/stderr.txt");
+        // The program's own end is its last record; an instrumented build then still runs its leak check,
+        // which takes its time on a loaded machine.
+        std::optional<int64_t> endedAt = recordTimeOfDayMs(home.log(), "main", "end run");
+        ASSERT_TRUE(endedAt.has_value()) << home.log();
+        EXPECT_LT(*endedAt - signalledAt, 2000) << home.log();
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
         EXPECT_LT(took, std::chrono::seconds(2));
+#else
+        EXPECT_LT(took, std::chrono::seconds(6));
+#endif
         EXPECT_TRUE(sanitizerQuiet(readFile(home.path() + "/stderr.txt"))) << readFile(home.path() + "/stderr.txt");
         if (c.installerLeftRunning) {
             EXPECT_FALSE(processesMentioning("-path=" + folder).empty()) << "the emulator's installer was cut short";
@@ -225,8 +266,7 @@ TEST(InstallerRun, SilentRunExitCodesOfTheReadme) {
         bool shmHome;  // a home on a RAM file system offers no install root
     };
     const Case cases[] = {
-        {"another installer runs", 10, "another installer is running",
-         [](TestServer&, BuildTreeHome&) {}, false},
+        {"another installer runs", 10, "another installer is running", [](TestServer&, BuildTreeHome&) {}, false},
         {"the installer cannot be started", 12, "could not be started",
          [](TestServer& s, BuildTreeHome&) {
              s.addFile("setup.bin", "this is no program\n");
