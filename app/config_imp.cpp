@@ -22,18 +22,12 @@ constexpr std::array<const wchar_t*, 12> kRegionalSubsites = {L"kr", L"vn", L"th
                                                               L"es", L"fr", L"jp", L"ar", L"fa", L"de"};
 
 constexpr MarketPage kCommunityPages[] = {
-    {L"tw", L"https://www.facebook.example.com/nimbaro.tw"},
-    {L"kr", L"https://cafe.naver.example.com/nimbaro"},
-    {L"vn", L"https://www.facebook.example.com/nimbaro.vn"},
-    {L"th", L"https://www.facebook.example.com/nimbaro.th"},
-    {L"pt", L"https://www.facebook.example.com/nimbaro.pt"},
-    {L"ru", L"https://vk.example.com/nimbaro"},
-    {L"fr", L"https://www.facebook.example.com/nimbaro.fr"},
-    {L"jp", L"https://twitter.example.com/nimbaro_jp"},
-    {L"ar", L"https://www.facebook.example.com/nimbaro.ar"},
-    {L"fa", L"https://www.facebook.example.com/nimbaro.fa"},
-    {L"de", L"https://www.facebook.example.com/nimbaro.de"},
-    {L"id", L"https://www.facebook.example.com/nimbaro.id"},
+    {L"tw", L"https://www.facebook.example.com/nimbaro.tw"}, {L"kr", L"https://cafe.naver.example.com/nimbaro"},
+    {L"vn", L"https://www.facebook.example.com/nimbaro.vn"}, {L"th", L"https://www.facebook.example.com/nimbaro.th"},
+    {L"pt", L"https://www.facebook.example.com/nimbaro.pt"}, {L"ru", L"https://vk.example.com/nimbaro"},
+    {L"fr", L"https://www.facebook.example.com/nimbaro.fr"}, {L"jp", L"https://twitter.example.com/nimbaro_jp"},
+    {L"ar", L"https://www.facebook.example.com/nimbaro.ar"}, {L"fa", L"https://www.facebook.example.com/nimbaro.fa"},
+    {L"de", L"https://www.facebook.example.com/nimbaro.de"}, {L"id", L"https://www.facebook.example.com/nimbaro.id"},
 };
 constexpr const wchar_t* kDefaultCommunityPage = L"https://www.facebook.example.com/nimbaro";
 
@@ -45,10 +39,10 @@ constexpr const wchar_t* kLanguageBundles[] = {L"cn", L"tw", L"kr", L"vn", L"th"
 
 const wchar_t* variantName(int variant) {
     switch (variant) {
-    case 4: return L"4.0";
-    case 64: return L"64";
-    case 9: return L"9";
-    default: return L"3.0";
+        case 4: return L"4.0";
+        case 64: return L"64";
+        case 9: return L"9";
+        default: return L"3.0";
     }
 }
 
@@ -122,16 +116,18 @@ std::wstring ConfigImp::getInstallSubdir() const {
 std::wstring ConfigImp::getRegistryKey() const {
     bool cn = isHomeMarket();
     switch (variant()) {
-    case 4: return cn ? L"Software\\tavrel\\Nimbaro" : L"Software\\Orsolan\\Nimbaro";
-    case 64: return cn ? L"Software\\tavrel\\Nimbaro64" : L"Software\\Orsolan\\Nimbaro64";
-    case 9: return cn ? L"Software\\tavrel\\Nimbaro9" : L"Software\\Orsolan\\Nimbaro9";
-    default: return cn ? L"Software\\Peldrun2\\qxplayer" : L"Software\\Peldrun\\Nimbaro";
+        case 4: return cn ? L"Software\\tavrel\\Nimbaro" : L"Software\\Orsolan\\Nimbaro";
+        case 64: return cn ? L"Software\\tavrel\\Nimbaro64" : L"Software\\Orsolan\\Nimbaro64";
+        case 9: return cn ? L"Software\\tavrel\\Nimbaro9" : L"Software\\Orsolan\\Nimbaro9";
+        default: return cn ? L"Software\\Peldrun2\\qxplayer" : L"Software\\Peldrun\\Nimbaro";
     }
 }
 
 std::wstring ConfigImp::getInstallerUrl() const {
     if (isHomeMarket()) {
-        std::wstring name = variant() == 64 ? L"vxinst64" : variant() == 9 ? L"vxinst9" : std::wstring(L"vxinst") + variantName(variant());
+        std::wstring name = variant() == 64  ? L"vxinst64"
+                            : variant() == 9 ? L"vxinst9"
+                                             : std::wstring(L"vxinst") + variantName(variant());
         return deployment::resourceHost() + L"/download/release/" + name + L".exe";
     }
     std::wstring name = variant() == 9 ? L"Nimbaro9.0" : std::wstring(L"Nimbaro") + variantName(variant());
@@ -185,7 +181,9 @@ std::wstring ConfigImp::getAlternateDownloadUrl() const {
     return isHomeMarket() ? kHomeMarketSite : kAlternateDownload;
 }
 
-std::wstring ConfigImp::getMeasurementId() const { return deployment::analyticsProperty(getRegionCode()).measurementId; }
+std::wstring ConfigImp::getMeasurementId() const {
+    return deployment::analyticsProperty(getRegionCode()).measurementId;
+}
 
 std::wstring ConfigImp::getApiSecret() const { return deployment::analyticsProperty(getRegionCode()).apiSecret; }
 

@@ -25,13 +25,13 @@ public:
     std::wstring getCampaignName() const;
 
     std::wstring getProductName() const { return L"Nimbaro"; }
-    std::wstring getInstallSubdir() const;      // ends with "/"
-    std::wstring getRegistryKey() const;        // under HKEY_CURRENT_USER
+    std::wstring getInstallSubdir() const;  // ends with "/"
+    std::wstring getRegistryKey() const;    // under HKEY_CURRENT_USER
     std::wstring getInstallerUrl() const;
     std::wstring getPlayerInfoUrl() const;
     std::wstring getOpenIdConfigUrl(const std::wstring& openId) const;
     std::wstring getInstallerPath(const std::wstring& installDir) const;
-    std::wstring getLanguageFilePath() const;   // inside the skin
+    std::wstring getLanguageFilePath() const;  // inside the skin
     std::wstring getHomepageUrl() const;
     std::wstring getCommunityUrl() const;
     std::wstring getAlternateDownloadUrl() const;

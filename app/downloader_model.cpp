@@ -9,6 +9,7 @@
 #include "app/instance_identity.h"
 #include "app/language_tables.h"
 #include "common/log.h"
+#include "platform/main_loop.h"
 #include "platform/process.h"
 #include "platform/system.h"
 #include "utility/strings.h"
@@ -16,7 +17,6 @@
 #include "utility/ufile.h"
 #include "utility/user_registry.h"
 #include "utility/window_ipc.h"
-#include "platform/main_loop.h"
 
 namespace {
 
@@ -205,10 +205,9 @@ void DownloaderModel::parseCommandLine(const wchar_t* commandLine) {
 
 void DownloaderModel::_calcInstallPath() {
     ConfigImp* config = ConfigImp::instance();
-    installPath = calcInstallPath(config->variant(), config->getRegionCode(), config->getRegistryKey(),
-                                  config->getInstallSubdir(), [](const std::wstring& key) {
-                                      return utility::registry::readString(key, L"InstallDir");
-                                  });
+    installPath = calcInstallPath(
+        config->variant(), config->getRegionCode(), config->getRegistryKey(), config->getInstallSubdir(),
+        [](const std::wstring& key) { return utility::registry::readString(key, L"InstallDir"); });
 }
 
 void DownloaderModel::setLocale(const std::wstring& newLocale) {

@@ -19,8 +19,8 @@
 #include "app/app_package_info.h"
 #include "app/remote_documents.h"
 #include "net/analytics_reporter.h"
-#include "utility/strings.h"
 #include "utility/http_downloader.h"
+#include "utility/strings.h"
 #include "utility/ui_dispatcher.h"
 #include "utility/worker_thread.h"
 

@@ -49,7 +49,9 @@ bool DownloaderModel::applyVariantDocument(const std::string& bytes) {
     return doc.isObject;
 }
 
-void DownloaderModel::applyOpenIdDocument(const std::string& bytes) { applyOpenId(readOpenIdDocument(bytes, kOpenIdFunction)); }
+void DownloaderModel::applyOpenIdDocument(const std::string& bytes) {
+    applyOpenId(readOpenIdDocument(bytes, kOpenIdFunction));
+}
 
 void DownloaderModel::onConfigurationComplete() {
     NIMBARO_ASSERT_UI_THREAD();

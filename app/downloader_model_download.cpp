@@ -6,12 +6,12 @@
 #include "app/downloader_model.h"
 #include "common/log.h"
 #include "net/vx_curl_downloader.h"
+#include "platform/main_loop.h"
 #include "platform/process.h"
 #include "platform/system.h"
 #include "utility/md5.h"
 #include "utility/text_codec.h"
 #include "utility/ufile.h"
-#include "platform/main_loop.h"
 
 namespace {
 
@@ -133,8 +133,9 @@ bool DownloaderModel::downloadByCurl(const std::wstring& target) {
         },
         &stopping_);
     uint64_t size = 0;
-    bool success = done && utility::ufile::getFileSize(temp, size) && size >= kMinimumCurlDownload &&
-                   utility::ufile::moveFile(temp, target, utility::ufile::kMoveReplaceExisting | utility::ufile::kMoveCopyAllowed);
+    bool success =
+        done && utility::ufile::getFileSize(temp, size) && size >= kMinimumCurlDownload &&
+        utility::ufile::moveFile(temp, target, utility::ufile::kMoveReplaceExisting | utility::ufile::kMoveCopyAllowed);
     if (!success && utility::ufile::exists(temp)) utility::ufile::removeFile(temp);
     return success;
 }
@@ -144,16 +145,17 @@ bool DownloaderModel::verifyInstaller(const std::wstring& target) {
         std::string actual = utility::md5HexOfFile(target);
         if (!sameIgnoringCase(actual, playerMd5)) {
             // A damaged or substituted installer must never run.
-            NLOG(L"installer md5 mismatch: expected %s, got %s", utility::utf8ToWide(playerMd5), utility::utf8ToWide(actual));
+            NLOG(L"installer md5 mismatch: expected %s, got %s", utility::utf8ToWide(playerMd5),
+                 utility::utf8ToWide(actual));
             utility::ufile::removeFile(target);
             return false;
         }
     }
     std::error_code ec;
-    std::filesystem::permissions(utility::ufile::toNative(target),
-                                 std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
-                                     std::filesystem::perms::others_exec,
-                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::permissions(
+        utility::ufile::toNative(target),
+        std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
+        std::filesystem::perm_options::add, ec);
     if (ec) {
         NLOG(L"installer cannot be made executable, error = %d", ec.value());
         return false;
@@ -177,7 +179,8 @@ bool DownloaderModel::_downloadByNet(const std::wstring& target) {
         if (!isStopping()) ok = installerDownloader.downloadToFile(url, temp, this);
     }
     if (ok) {
-        ok = utility::ufile::moveFile(temp, target, utility::ufile::kMoveReplaceExisting | utility::ufile::kMoveCopyAllowed);
+        ok = utility::ufile::moveFile(temp, target,
+                                      utility::ufile::kMoveReplaceExisting | utility::ufile::kMoveCopyAllowed);
     }
     if (!ok) {
         NLOG(L"download file error file = %s", target);

@@ -10,8 +10,8 @@
 #include "app/player_launcher.h"
 #include "app/shortcut.h"
 #include "common/log.h"
-#include "platform/system.h"
 #include "platform/main_loop.h"
+#include "platform/system.h"
 #include "utility/ini_file.h"
 #include "utility/process.h"
 #include "utility/safe_name.h"
@@ -25,9 +25,7 @@ constexpr uint32_t kKillWaitMs = 2000;
 constexpr uint32_t kStopCheckMs = 100;
 
 // The news autostart entry of the emulator; removing it is what deleting its Run value does on Windows.
-std::wstring newsAutostartEntry() {
-    return utility::utf8ToWide(platform::configHome()) + L"/autostart/VxNews.desktop";
-}
+std::wstring newsAutostartEntry() { return utility::utf8ToWide(platform::configHome()) + L"/autostart/VxNews.desktop"; }
 
 }  // namespace
 
@@ -98,7 +96,8 @@ void DownloaderModel::_threadInsPlayer() {
     writeEmulatorSettings(utility::ufile::joinPath(dataFolder, L"data.ini"));
 
     if (!shortcutName.empty() && !icon.empty() && utility::ufile::exists(icon))
-        helper::disk::createShortcut(shortcutName, icon, installPath, utility::ufile::joinPath(installPath, L"qxplayer"), L"package=" + runApp);
+        helper::disk::createShortcut(shortcutName, icon, installPath,
+                                     utility::ufile::joinPath(installPath, L"qxplayer"), L"package=" + runApp);
 
     uiPoster.post([this, started] {
         if (onInstallFinished) onInstallFinished(started);
@@ -159,9 +158,9 @@ bool DownloaderModel::runInstaller(const std::wstring& installer, const std::wst
     }
     std::wstring label = openId;
     switch (result.status) {
-    case platform::WaitResult::Status::Ended: break;
-    case platform::WaitResult::Status::Timeout: label += L"_errWaitTimeout"; break;
-    case platform::WaitResult::Status::Failed: label += L"_errWaitFailed"; break;
+        case platform::WaitResult::Status::Ended: break;
+        case platform::WaitResult::Status::Timeout: label += L"_errWaitTimeout"; break;
+        case platform::WaitResult::Status::Failed: label += L"_errWaitFailed"; break;
     }
     sendEvent(L"download_installComplete", label);
     return true;

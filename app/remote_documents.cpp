@@ -9,10 +9,10 @@ namespace {
 
 const char* variantMember(int variant) {
     switch (variant) {
-    case 4: return "kvr4";
-    case 64: return "kvr64";
-    case 9: return "kvr9";
-    default: return "kvr";
+        case 4: return "kvr4";
+        case 64: return "kvr64";
+        case 9: return "kvr9";
+        default: return "kvr";
     }
 }
 
@@ -82,7 +82,8 @@ VariantDocument readVariantDocument(const std::string& bytes, int variant, const
     const rapidjson::Value& v = it->value;
     out.version = readString(v, "ver");
     auto md5 = v.FindMember("md5");
-    if (md5 != v.MemberEnd() && md5->value.IsString()) out.md5 = std::string(md5->value.GetString(), md5->value.GetStringLength());
+    if (md5 != v.MemberEnd() && md5->value.IsString())
+        out.md5 = std::string(md5->value.GetString(), md5->value.GetStringLength());
     out.url = readString(v, "url");
     return out;
 }

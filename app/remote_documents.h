@@ -26,8 +26,7 @@ struct OpenIdDocument {
     bool isObject = false;
     std::vector<AppPackageInfo> apps;  // the qualifying "result" elements, in order
     // Each setting only when present with the right type.
-    std::optional<std::wstring> launchImageH, launchImageV, title, runApp, qqLink, shortcutName, shortcutUrl,
-        heapSize;
+    std::optional<std::wstring> launchImageH, launchImageV, title, runApp, qqLink, shortcutName, shortcutUrl, heapSize;
     std::optional<bool> adShow, cleanModel, runAppStore;
     std::optional<int> useRoot;  // 1 or 0
 };

@@ -69,17 +69,10 @@ void SilentInstaller::onInstalled(bool started) {
     report(L"installation finished");
     PostInstallAction action = decidePostInstall(model_.apps, model_.packageName);
     switch (action.kind) {
-    case PostInstallAction::Kind::RunPlayer:
-        startPlayer(action.parameters, false);
-        return;
-    case PostInstallAction::Kind::RunPlayerWithPackage:
-        startPlayer(L"", true);
-        return;
-    case PostInstallAction::Kind::Finish:
-        startPlayer(L"", false);
-        return;
-    case PostInstallAction::Kind::GamePackages:
-        break;
+        case PostInstallAction::Kind::RunPlayer: startPlayer(action.parameters, false); return;
+        case PostInstallAction::Kind::RunPlayerWithPackage: startPlayer(L"", true); return;
+        case PostInstallAction::Kind::Finish: startPlayer(L"", false); return;
+        case PostInstallAction::Kind::GamePackages: break;
     }
     report(L"installing " + std::to_wstring(model_.apps.size()) + L" game package(s)");
     std::vector<AppPackageInfo> apps = model_.apps;

@@ -14,13 +14,13 @@ class SilentInstaller {
 public:
     // Process exit codes of a silent run.
     enum ExitCode : int {
-        kSucceeded = 0,           // the emulator was installed and started
-        kAnotherInstance = 10,    // another installer runs already
-        kDownloadFailed = 11,     // the emulator installer could not be downloaded
+        kSucceeded = 0,             // the emulator was installed and started
+        kAnotherInstance = 10,      // another installer runs already
+        kDownloadFailed = 11,       // the emulator installer could not be downloaded
         kInstallerNotStarted = 12,  // the downloaded installer could not be started
-        kPlayerNotStarted = 13,   // installed, but the emulator is missing or could not be started
-        kInterrupted = 14,        // ended by a signal before the run was over
-        kNoInstallFolder = 15,    // no install root can take the emulator: nothing was downloaded
+        kPlayerNotStarted = 13,     // installed, but the emulator is missing or could not be started
+        kInterrupted = 14,          // ended by a signal before the run was over
+        kNoInstallFolder = 15,      // no install root can take the emulator: nothing was downloaded
     };
 
     explicit SilentInstaller(DownloaderModel& model);

@@ -19,7 +19,8 @@ std::string functionName(const char* pretty) {
     size_t paren = std::string::npos;
     for (size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
-        if (c == '<') ++angle;
+        if (c == '<')
+            ++angle;
         else if (c == '>') {
             if (angle > 0) --angle;
         } else if (c == '(' && angle == 0) {
@@ -31,8 +32,10 @@ std::string functionName(const char* pretty) {
             int depth = 0;
             size_t close = i;
             for (; close < s.size(); ++close) {
-                if (s[close] == '(') ++depth;
-                else if (s[close] == ')' && --depth == 0) break;
+                if (s[close] == '(')
+                    ++depth;
+                else if (s[close] == ')' && --depth == 0)
+                    break;
             }
             if (close < s.size() && s.compare(close + 1, 2, "::") == 0) {
                 i = close + 2;
@@ -48,7 +51,8 @@ std::string functionName(const char* pretty) {
     size_t start = 0;
     for (size_t i = 0; i < head.size(); ++i) {
         char c = head[i];
-        if (c == '<') ++angle;
+        if (c == '<')
+            ++angle;
         else if (c == '>') {
             if (angle > 0) --angle;
         } else if (c == ' ' && angle == 0) {

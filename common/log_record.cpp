@@ -7,12 +7,11 @@
 
 namespace common {
 
-std::string buildLogRecord(const char* function, int line, std::wstring_view text,
-                           const platform::LocalTime& t, uint32_t threadId) {
+std::string buildLogRecord(const char* function, int line, std::wstring_view text, const platform::LocalTime& t,
+                           uint32_t threadId) {
     char header[kMaxRecordBytes];
-    int n = std::snprintf(header, sizeof header, "%02d-%02d\t%02d:%02d:%02d.%03d\t%04u\t%s\t(%d):", t.month,
-                          t.day, t.hour, t.minute, t.second, t.millisecond, threadId,
-                          function ? function : "", line);
+    int n = std::snprintf(header, sizeof header, "%02d-%02d\t%02d:%02d:%02d.%03d\t%04u\t%s\t(%d):", t.month, t.day,
+                          t.hour, t.minute, t.second, t.millisecond, threadId, function ? function : "", line);
     if (n < 0) n = 0;
     // Keep room for "\r\n" even when a monstrous function name filled the header.
     size_t headerLen = std::min<size_t>(size_t(n), kMaxRecordBytes - 2);

@@ -301,8 +301,7 @@ int startAsUser(const DesktopUser& user, const SpawnRequest& request) {
     ::close(report[0]);
     if (n == ssize_t(sizeof childErr)) {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         return childErr ? childErr : EIO;
     }
     Process::adopt(pid).release();

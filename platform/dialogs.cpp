@@ -82,10 +82,10 @@ std::optional<std::wstring> pickFolder(const Window* owner, const std::wstring& 
     std::string home = homeDir();
     if (responder().pickFolder) return responder().pickFolder(title, gtk::fromUtf8(home.c_str()));
     if (windowProvider() != WindowProvider::Gtk) return std::nullopt;
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(
-        gtk::toUtf8(title).c_str(), gtk::nativeWindow(owner), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
-        g_dgettext("gtk30", "_Cancel"), GTK_RESPONSE_CANCEL, g_dgettext("gtk30", "_Select"), GTK_RESPONSE_ACCEPT,
-        nullptr);
+    GtkWidget* dialog =
+        gtk_file_chooser_dialog_new(gtk::toUtf8(title).c_str(), gtk::nativeWindow(owner),
+                                    GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, g_dgettext("gtk30", "_Cancel"),
+                                    GTK_RESPONSE_CANCEL, g_dgettext("gtk30", "_Select"), GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     // Without a window manager nothing would fit the chooser onto the screen.

@@ -26,11 +26,9 @@ std::optional<std::wstring> pickFolder(const Window* owner, const std::wstring& 
 // Answers dialogs without showing them (tests of the code that asks). Empty functions restore the real
 // dialogs.
 struct DialogResponder {
-    std::function<MessageResult(const std::wstring& text, const std::wstring& caption, MessageIcon,
-                                MessageButtons)>
+    std::function<MessageResult(const std::wstring& text, const std::wstring& caption, MessageIcon, MessageButtons)>
         messageBox;
-    std::function<std::optional<std::wstring>(const std::wstring& title, const std::wstring& startFolder)>
-        pickFolder;
+    std::function<std::optional<std::wstring>(const std::wstring& title, const std::wstring& startFolder)> pickFolder;
 };
 void setDialogResponder(DialogResponder responder);
 

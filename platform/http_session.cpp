@@ -8,7 +8,7 @@
 namespace platform {
 
 struct HttpSession::Impl {
-    std::mutex lock;                     // guards `cancellable` against abort() from other threads
+    std::mutex lock;  // guards `cancellable` against abort() from other threads
     GCancellable* cancellable = nullptr;
 
     // The session's own main context, made thread-default around every call, so nothing it schedules
@@ -238,8 +238,7 @@ void HttpSession::close() {
     if (cancellable) g_object_unref(cancellable);
     if (impl_->context) {
         // Run what the session left behind (closing connections), then drop the context.
-        while (g_main_context_iteration(impl_->context, FALSE)) {
-        }
+        while (g_main_context_iteration(impl_->context, FALSE)) {}
         g_main_context_unref(impl_->context);
         impl_->context = nullptr;
     }

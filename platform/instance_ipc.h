@@ -14,9 +14,9 @@
 namespace platform {
 
 struct NamedLockResult {
-    int handle = -1;             // >= 0 when the lock was obtained
-    bool alreadyHeld = false;    // another process holds it
-    int error = 0;               // errno of a failure other than "held"
+    int handle = -1;           // >= 0 when the lock was obtained
+    bool alreadyHeld = false;  // another process holds it
+    int error = 0;             // errno of a failure other than "held"
 };
 NamedLockResult createNamedLock(const std::string& name);
 void closeNamedLock(int handle);
@@ -31,8 +31,8 @@ struct IpcMessage {
 class IpcReceiver {
 public:
     // Null when the address is taken or the socket cannot be made (`error` gets errno).
-    static std::unique_ptr<IpcReceiver> create(const std::string& name, std::function<void(const IpcMessage&)> onMessage,
-                                               int* error = nullptr);
+    static std::unique_ptr<IpcReceiver> create(const std::string& name,
+                                               std::function<void(const IpcMessage&)> onMessage, int* error = nullptr);
     ~IpcReceiver();
     IpcReceiver(const IpcReceiver&) = delete;
     IpcReceiver& operator=(const IpcReceiver&) = delete;

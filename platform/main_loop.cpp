@@ -178,7 +178,8 @@ bool MainLoop::runUntil(const std::function<bool()>& done, uint32_t timeoutMs) {
         if (g_get_monotonic_time() >= deadline) return done();
         // Wake at least every 10 ms to re-check the deadline and the condition.
         GSource* tick = g_timeout_source_new(10);
-        g_source_set_callback(tick, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+        g_source_set_callback(
+            tick, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
         g_source_attach(tick, ctx);
         g_main_context_iteration(ctx, TRUE);
         g_source_destroy(tick);
@@ -190,8 +191,7 @@ bool MainLoop::runUntil(const std::function<bool()>& done, uint32_t timeoutMs) {
 void MainLoop::drain() {
     bindUiThread();
     GMainContext* ctx = g_main_context_default();
-    while (g_main_context_iteration(ctx, FALSE)) {
-    }
+    while (g_main_context_iteration(ctx, FALSE)) {}
 }
 
 }  // namespace platform

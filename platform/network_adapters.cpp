@@ -11,7 +11,8 @@ std::vector<std::vector<uint8_t>> networkHardwareAddresses() {
     std::vector<std::vector<uint8_t>> result;
     std::error_code ec;
     std::vector<std::filesystem::path> interfaces;
-    for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net", ec)) interfaces.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net", ec))
+        interfaces.push_back(entry.path());
     std::sort(interfaces.begin(), interfaces.end());
     for (const auto& dir : interfaces) {
         std::ifstream in(dir / "address");

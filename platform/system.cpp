@@ -87,7 +87,7 @@ std::string tempDir() {
 std::string runtimeDir() {
     auto v = environment("XDG_RUNTIME_DIR");
     if (!v || v->empty() || (*v)[0] != '/') return {};
-    struct stat st{};
+    struct stat st {};
     if (::stat(v->c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return {};
     return stripTrailingSlash(*v);
 }

@@ -33,24 +33,24 @@ enum class Message : uint32_t {
     Paint,        // `cairo` is clipped to `rect` and prefilled (see Window::setTranslucent); paint into it
 
     // Pointer; `point` is in client coordinates, `keyState` holds the buttons and modifiers
-    MouseEnter,    // the pointer came over the window
+    MouseEnter,  // the pointer came over the window
     MouseMove,
-    MouseLeave,    // the pointer left the window; held back while a button is down or the mouse is captured
-    MouseHover,    // the pointer rested for the time given to trackHover (one-shot)
+    MouseLeave,  // the pointer left the window; held back while a button is down or the mouse is captured
+    MouseHover,  // the pointer rested for the time given to trackHover (one-shot)
     LButtonDown,
     LButtonUp,
     LButtonDblClk,  // replaces the second LButtonDown of a double click
     RButtonDown,
-    RButtonUp,      // unhandled, it is followed by ContextMenu
+    RButtonUp,  // unhandled, it is followed by ContextMenu
     MButtonDown,
     MButtonUp,
-    MouseWheel,     // `wheelDelta`
+    MouseWheel,  // `wheelDelta`
     ContextMenu,
-    SetCursor,      // before a move over the client area; unhandled (no setCursor during it), the arrow is shown
-    CaptureLost,    // the capture ended without releaseCapture (another program took the pointer)
+    SetCursor,    // before a move over the client area; unhandled (no setCursor during it), the arrow is shown
+    CaptureLost,  // the capture ended without releaseCapture (another program took the pointer)
 
     // Keyboard and text
-    KeyDown,     // `key`, `keyState`, `imeComposing`
+    KeyDown,  // `key`, `keyState`, `imeComposing`
     KeyUp,
     Char,        // `character`: one character of typed or input-method text (control keys come as KeyDown only)
     ImePreedit,  // `text`: the input method's composition (empty when it ends)
@@ -233,7 +233,7 @@ public:
     // Translucent (layered) windows paint with alpha: the Paint context starts fully transparent when a
     // compositor shows the alpha, else over the theme background. Opaque windows start on that background.
     virtual void setTranslucent(bool translucent) = 0;
-    virtual bool isComposited() const = 0;  // alpha reaches the screen
+    virtual bool isComposited() const = 0;         // alpha reaches the screen
     virtual void setOpacity(uint8_t opacity) = 0;  // whole-window alpha, 255 = opaque (needs a compositor)
     virtual uint8_t opacity() const = 0;
     // Cuts the window to a rounded rectangle (corner ellipse `ellipse`; 0,0 = square); kept across resizes.

@@ -62,8 +62,10 @@ std::vector<Rect> roundedRectRegion(Size size, Size ellipse) {
     for (int y = 0; y < size.height; ++y) {
         double centre = y + 0.5;
         double d = 0;
-        if (centre < ry) d = ry - centre;
-        else if (centre > size.height - ry) d = centre - (size.height - ry);
+        if (centre < ry)
+            d = ry - centre;
+        else if (centre > size.height - ry)
+            d = centre - (size.height - ry);
         int inset = 0;
         if (d > 0) {
             double t = d / ry;
@@ -330,8 +332,10 @@ void WindowBase::releaseCapture() {
         nativeGrabPointer(false);
     }
     // Inside a message the leave waits until that message is done, so it never arrives in the middle of it.
-    if (dispatchDepth_ > 0) leaveCheckPending_ = true;
-    else releaseAfterInput();
+    if (dispatchDepth_ > 0)
+        leaveCheckPending_ = true;
+    else
+        releaseAfterInput();
 }
 
 void WindowBase::releaseAfterInput() {
@@ -475,14 +479,15 @@ void WindowBase::feedButton(MouseButton button, bool press, Point p, uint32_t ke
         if (button == MouseButton::Left && heldButtons_ == 0 && !captured_) {
             HitArea area = handler_->hitTest(*this, p);
             if (gone(self)) return;
-            bool drag = area == HitArea::Caption ||
-                        (isEdge(area) && resizable_ && sizeState_ != SizeState::Maximized);
+            bool drag = area == HitArea::Caption || (isEdge(area) && resizable_ && sizeState_ != SizeState::Maximized);
             if (drag) {
                 // The desktop moves or sizes the window; the press and its release are not ours.
                 cancelHover();
                 lastClickValid_ = false;
-                if (area == HitArea::Caption) nativeBeginMoveDrag(button, clientToScreen(p), time);
-                else nativeBeginResizeDrag(area, button, clientToScreen(p), time);
+                if (area == HitArea::Caption)
+                    nativeBeginMoveDrag(button, clientToScreen(p), time);
+                else
+                    nativeBeginResizeDrag(area, button, clientToScreen(p), time);
                 return;
             }
         }

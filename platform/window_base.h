@@ -184,7 +184,7 @@ private:
     bool pointerOutside_ = false;  // seen outside while a button was held or the mouse captured
     uint32_t heldButtons_ = 0;     // keystate bits of presses delivered to the handler
     bool captured_ = false;
-    bool grabbed_ = false;         // captured with a pointer grab of our own
+    bool grabbed_ = false;  // captured with a pointer grab of our own
     bool leaveCheckPending_ = false;
     Point lastPoint_{-1, -1};
     bool lastClickValid_ = false;

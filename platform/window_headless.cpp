@@ -85,9 +85,8 @@ uint32_t HeadlessWindow::nextPressTime(bool advance) {
 bool HeadlessWindow::takesInputAt(Point p) const {
     // A capture or grab of our own gets the pointer wherever it is, as on a desktop.
     if (inputShape_.empty() || hasCapture() || pointerGrabbed()) return true;
-    return std::any_of(inputShape_.begin(), inputShape_.end(), [p](const Rect& r) {
-        return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-    });
+    return std::any_of(inputShape_.begin(), inputShape_.end(),
+                       [p](const Rect& r) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; });
 }
 
 void HeadlessWindow::mouseMove(int x, int y, uint32_t keyState) {
@@ -138,9 +137,7 @@ void HeadlessWindow::pointerLeave(bool grab) {
 }
 
 void HeadlessWindow::pointerEnter(int x, int y, bool ungrab) {
-    enqueue([this, x, y, ungrab] {
-        feedCrossing(true, ungrab ? Crossing::Ungrab : Crossing::Normal, Point{x, y}, 0);
-    });
+    enqueue([this, x, y, ungrab] { feedCrossing(true, ungrab ? Crossing::Ungrab : Crossing::Normal, Point{x, y}, 0); });
 }
 
 void HeadlessWindow::keyDown(Key key, uint32_t keyState) {
@@ -197,9 +194,12 @@ void HeadlessWindow::moveTo(int x, int y) {
 
 void HeadlessWindow::setSizeStateFromDesktop(SizeState state) {
     enqueue([this, state] {
-        if (state == SizeState::Minimized) nativeMinimize();
-        else if (state == SizeState::Maximized) nativeMaximize();
-        else nativeRestore();
+        if (state == SizeState::Minimized)
+            nativeMinimize();
+        else if (state == SizeState::Maximized)
+            nativeMaximize();
+        else
+            nativeRestore();
     });
 }
 

@@ -50,11 +50,11 @@ public:
     void typeText(const std::wstring& text);        // one Char per character
     void imePreedit(const std::wstring& text);
     void imeCommit(const std::wstring& text);
-    void requestClose();                     // the desktop's close request
-    void resizeTo(int width, int height);    // as the user or the desktop would
+    void requestClose();                   // the desktop's close request
+    void resizeTo(int width, int height);  // as the user or the desktop would
     void moveTo(int x, int y);
     void setSizeStateFromDesktop(SizeState state);
-    void grabBroken();                       // another program took the pointer
+    void grabBroken();  // another program took the pointer
 
     // Delivers everything queued so far (and what that queues in turn). Returns false when the window
     // was destroyed meanwhile.

@@ -32,7 +32,9 @@ bool sameName(const std::wstring& a, const std::wstring& b) {
     return true;
 }
 
-bool hasLineBreakOrNul(const std::wstring& text) { return text.find_first_of(std::wstring(L"\r\n\0", 3)) != std::wstring::npos; }
+bool hasLineBreakOrNul(const std::wstring& text) {
+    return text.find_first_of(std::wstring(L"\r\n\0", 3)) != std::wstring::npos;
+}
 
 // Quotes keep blanks at the ends and ';' from being read as a comment.
 std::wstring storedValue(const std::wstring& value) {
@@ -182,8 +184,7 @@ bool IniFile::set(const std::wstring& section, const std::wstring& key, const st
     std::wstring k = trimmed(key);
     if (k.empty() || k != key || hasLineBreakOrNul(key) || hasLineBreakOrNul(value) || hasLineBreakOrNul(section))
         return false;
-    if (k.find(L'=') != std::wstring::npos || k.front() == L'[' || k.front() == L';' || k.front() == L'#')
-        return false;
+    if (k.find(L'=') != std::wstring::npos || k.front() == L'[' || k.front() == L';' || k.front() == L'#') return false;
     if (section.find(L']') != std::wstring::npos || trimmed(section) != section) return false;
 
     if (sections_.empty()) sections_.push_back(Section{L"", false, {}});

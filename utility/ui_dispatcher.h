@@ -59,10 +59,8 @@ public:
     UiPoster& operator=(const UiPoster&) = delete;
     void post(Runable* task) const;
     template <typename F>
-        requires std::is_invocable_v<F>
-    void post(F f) const {
-        post(makeRunable(std::move(f)));
-    }
+    requires std::is_invocable_v<F>
+    void post(F f) const { post(makeRunable(std::move(f))); }
     void cancelAll() const;
     uint64_t id() const { return id_; }
 
@@ -81,10 +79,8 @@ public:
     // False for a period of 0 or no task (the task is then released). A running timer is not stopped first.
     bool start(unsigned periodMs, Runable* task);
     template <typename F>
-        requires std::is_invocable_v<F>
-    bool start(unsigned periodMs, F f) {
-        return start(periodMs, makeRunable(std::move(f)));
-    }
+    requires std::is_invocable_v<F>
+    bool start(unsigned periodMs, F f) { return start(periodMs, makeRunable(std::move(f))); }
     void stop();
     unsigned id() const { return id_; }
     bool isRunning() const { return id_ != 0; }

@@ -24,9 +24,7 @@ bool modify(const std::function<bool(IniFile&)>& change) {
 
 }  // namespace
 
-std::wstring userRegistryPath() {
-    return utf8ToWide(platform::configHome()) + L"/registry/HKEY_CURRENT_USER.ini";
-}
+std::wstring userRegistryPath() { return utf8ToWide(platform::configHome()) + L"/registry/HKEY_CURRENT_USER.ini"; }
 
 std::wstring readString(const std::wstring& keyPath, const std::wstring& name) {
     IniFile ini;

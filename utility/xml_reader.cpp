@@ -297,8 +297,10 @@ void XmlReader::parse() {
             }
             records_.push_back(record);
             Record& parent = records_[size_t(top)];
-            if (parent.lastChild) records_[size_t(parent.lastChild)].next = index;
-            else parent.firstChild = index;
+            if (parent.lastChild)
+                records_[size_t(parent.lastChild)].next = index;
+            else
+                parent.firstChild = index;
             parent.lastChild = index;
             if (top == 0) {
                 if (rootSeen && !siblingSeen) {

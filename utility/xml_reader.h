@@ -32,8 +32,8 @@ public:
         kCdataSection = 8,
         kProcessingInstruction = 16,  // the XML declaration too
         kComment = 32,
-        kDocumentType = 64,           // also the other "<!" declarations
-        kLoneEndTag = 128,            // an end tag without a start tag
+        kDocumentType = 64,  // also the other "<!" declarations
+        kLoneEndTag = 128,   // an end tag without a start tag
     };
 
     XmlReader() = default;
@@ -97,7 +97,7 @@ private:
     };
     // One lexical item of the text, as the scanner sees it.
     struct Token {
-        int type = 0;          // a NodeType, or kEndTag
+        int type = 0;  // a NodeType, or kEndTag
         size_t offset = 0;
         size_t length = 0;
         bool unterminated = false;

@@ -34,8 +34,10 @@ void XmlNode::setAttributes(std::vector<std::pair<std::wstring, std::wstring>> a
     std::unordered_map<std::wstring, size_t> place;
     for (auto& [name, value] : attributes) {
         auto [it, added] = place.emplace(name, attributes_.size());
-        if (added) attributes_.emplace_back(std::move(name), std::move(value));
-        else attributes_[it->second].second = std::move(value);
+        if (added)
+            attributes_.emplace_back(std::move(name), std::move(value));
+        else
+            attributes_[it->second].second = std::move(value);
     }
 }
 

@@ -4,15 +4,15 @@
 
 #include "skinui/controls/button.h"
 #include "skinui/controls/combo.h"
-#include "skinui/core/container.h"
 #include "skinui/controls/edit.h"
-#include "skinui/core/control.h"
-#include "skinui/layout/horizontal_layout.h"
 #include "skinui/controls/label.h"
 #include "skinui/controls/list_element.h"
 #include "skinui/controls/progress.h"
 #include "skinui/controls/rich_edit.h"
+#include "skinui/core/container.h"
+#include "skinui/core/control.h"
 #include "skinui/core/scroll_bar.h"
+#include "skinui/layout/horizontal_layout.h"
 #include "skinui/layout/tab_layout.h"
 #include "skinui/layout/vertical_layout.h"
 

@@ -5,9 +5,9 @@
 
 #include "common/log.h"
 #include "skinui/base/attribute_values.h"
+#include "skinui/builder/control_factory.h"
 #include "skinui/core/container.h"
 #include "skinui/core/control.h"
-#include "skinui/builder/control_factory.h"
 #include "skinui/core/paint_manager.h"
 #include "skinui/resources/resource_module.h"
 

@@ -104,8 +104,8 @@ intptr_t WindowImplBase::OnCreate(const platform::WindowEvent&, bool& handled) {
     CControlUI* root = builder.Create(GetSkinFile(), this, &pm_);
     if (!root) {
         const CMarkupDocument& markup = builder.GetMarkup();
-        std::wstring text = L"load resource errr. location:" + markup.GetLastErrorLocation() + L" msg:" +
-                            markup.GetLastErrorMessage();
+        std::wstring text =
+            L"load resource errr. location:" + markup.GetLastErrorLocation() + L" msg:" + markup.GetLastErrorMessage();
         NLOG(L"%s", text);
         platform::messageBox(nullptr, text, L"SkinUI", platform::MessageIcon::Error);
         std::exit(1);

@@ -104,8 +104,8 @@ void CButtonUI::DoEvent(TEventUI& event) {
             return;
         case UIEVENT_TIMER:
             if (uint32_t(event.wParam) == kFadeTimerId) {
-                fadeOpacity_ = (state_ & Hot) ? std::max(0, fadeOpacity_ - fadeDelta_)
-                                              : std::min(255, fadeOpacity_ + fadeDelta_);
+                fadeOpacity_ =
+                    (state_ & Hot) ? std::max(0, fadeOpacity_ - fadeDelta_) : std::min(255, fadeOpacity_ + fadeDelta_);
                 if ((fadeOpacity_ == 0 || fadeOpacity_ == 255) && GetManager()) {
                     GetManager()->KillTimer(this, kFadeTimerId);
                 }
@@ -123,28 +123,50 @@ void CButtonUI::SetAttribute(const std::wstring& name, const std::wstring& value
         info.Set(value);
         Invalidate();
     };
-    if (name == L"normalimage") image(normalImage_);
-    else if (name == L"hotimage") image(hotImage_);
-    else if (name == L"pushedimage") image(pushedImage_);
-    else if (name == L"focusedimage") image(focusedImage_);
-    else if (name == L"disabledimage") image(disabledImage_);
-    else if (name == L"foreimage") image(foreImage_);
-    else if (name == L"hotforeimage") image(hotForeImage_);
-    else if (name == L"standardimage") image(standardImage_);
-    else if (name == L"redFilePath") image(redImage_);
-    else if (name == L"showred") showRed_ = ParseBool(value);
-    else if (name == L"fadedelta") fadeDelta_ = std::clamp(ParseInteger(value), 0, 255);
-    else if (name == L"hotbkcolor") hotBkColor_ = ParseColor(value);
-    else if (name == L"pushbkcolor") pushedBkColor_ = ParseColor(value);
-    else if (name == L"disabledbkcolor") disabledBkColor_ = ParseColor(value);
-    else if (name == L"hottextcolor") hotTextColor_ = ParseColor(value);
-    else if (name == L"pushedtextcolor") pushedTextColor_ = ParseColor(value);
-    else if (name == L"focusedtextcolor") focusedTextColor_ = ParseColor(value);
-    else if (name == L"hotbordercolor") hotBorderColor_ = ParseColor(value);
-    else if (name == L"showcursor") showCursor_ = ParseBool(value);
-    else if (name == L"drawmulline") SetAttribute(L"multiline", value);
-    else if (name.ends_with(L"EnlargeImage") || name == L"redFilePathEnlarge") {}  // never in that mode
-    else CLabelUI::SetAttribute(name, value);
+    if (name == L"normalimage")
+        image(normalImage_);
+    else if (name == L"hotimage")
+        image(hotImage_);
+    else if (name == L"pushedimage")
+        image(pushedImage_);
+    else if (name == L"focusedimage")
+        image(focusedImage_);
+    else if (name == L"disabledimage")
+        image(disabledImage_);
+    else if (name == L"foreimage")
+        image(foreImage_);
+    else if (name == L"hotforeimage")
+        image(hotForeImage_);
+    else if (name == L"standardimage")
+        image(standardImage_);
+    else if (name == L"redFilePath")
+        image(redImage_);
+    else if (name == L"showred")
+        showRed_ = ParseBool(value);
+    else if (name == L"fadedelta")
+        fadeDelta_ = std::clamp(ParseInteger(value), 0, 255);
+    else if (name == L"hotbkcolor")
+        hotBkColor_ = ParseColor(value);
+    else if (name == L"pushbkcolor")
+        pushedBkColor_ = ParseColor(value);
+    else if (name == L"disabledbkcolor")
+        disabledBkColor_ = ParseColor(value);
+    else if (name == L"hottextcolor")
+        hotTextColor_ = ParseColor(value);
+    else if (name == L"pushedtextcolor")
+        pushedTextColor_ = ParseColor(value);
+    else if (name == L"focusedtextcolor")
+        focusedTextColor_ = ParseColor(value);
+    else if (name == L"hotbordercolor")
+        hotBorderColor_ = ParseColor(value);
+    else if (name == L"showcursor")
+        showCursor_ = ParseBool(value);
+    else if (name == L"drawmulline")
+        SetAttribute(L"multiline", value);
+    else if (name.ends_with(L"EnlargeImage") || name == L"redFilePathEnlarge") {
+    }  // never in that mode
+    else
+        CLabelUI::SetAttribute(name, value);
 }
 
 uint32_t CButtonUI::CurrentTextColor() const {
@@ -160,9 +182,12 @@ uint32_t CButtonUI::CurrentTextColor() const {
 void CButtonUI::PaintBkColor(cairo_t* cr) {
     using namespace ButtonState;
     uint32_t color = 0;
-    if (!IsEnabled()) color = disabledBkColor_;
-    else if (state_ & Pushed) color = pushedBkColor_;
-    else if (state_ & Hot) color = hotBkColor_;
+    if (!IsEnabled())
+        color = disabledBkColor_;
+    else if (state_ & Pushed)
+        color = pushedBkColor_;
+    else if (state_ & Hot)
+        color = hotBkColor_;
     if (color == 0) {
         CLabelUI::PaintBkColor(cr);
         return;
@@ -240,8 +265,10 @@ void COptionUI::SetGroup(const std::wstring& group) {
 void COptionUI::Selected(bool selected, bool notify) {
     if (selected_ == selected) return;
     selected_ = selected;
-    if (selected_) state_ |= ButtonState::Selected;
-    else state_ &= ~ButtonState::Selected;
+    if (selected_)
+        state_ |= ButtonState::Selected;
+    else
+        state_ &= ~ButtonState::Selected;
     CPaintManagerUI* manager = GetManager();
     const bool grouped = manager && !group_.empty();
     if (grouped && selected_) {
@@ -272,14 +299,22 @@ void COptionUI::SetAttribute(const std::wstring& name, const std::wstring& value
         info.Set(value);
         Invalidate();
     };
-    if (name == L"group") SetGroup(value);
-    else if (name == L"selected") Selected(ParseBool(value));
-    else if (name == L"selectedimage") image(selectedImage_);
-    else if (name == L"selectedhotimage") image(selectedHotImage_);
-    else if (name == L"selecteddisabledimage") image(selectedDisabledImage_);
-    else if (name == L"selectedbkcolor") selectedBkColor_ = ParseColor(value);
-    else if (name == L"selectedtextcolor") selectedTextColor_ = ParseColor(value);
-    else CButtonUI::SetAttribute(name, value);
+    if (name == L"group")
+        SetGroup(value);
+    else if (name == L"selected")
+        Selected(ParseBool(value));
+    else if (name == L"selectedimage")
+        image(selectedImage_);
+    else if (name == L"selectedhotimage")
+        image(selectedHotImage_);
+    else if (name == L"selecteddisabledimage")
+        image(selectedDisabledImage_);
+    else if (name == L"selectedbkcolor")
+        selectedBkColor_ = ParseColor(value);
+    else if (name == L"selectedtextcolor")
+        selectedTextColor_ = ParseColor(value);
+    else
+        CButtonUI::SetAttribute(name, value);
 }
 
 uint32_t COptionUI::CurrentTextColor() const {
@@ -298,8 +333,10 @@ void COptionUI::PaintBkColor(cairo_t* cr) {
 void COptionUI::PaintStatusImage(cairo_t* cr) {
     if (selected_) {
         bool drawn = false;
-        if (!IsEnabled()) drawn = DrawImage(cr, selectedDisabledImage_);
-        else if (state_ & ButtonState::Hot) drawn = DrawImage(cr, selectedHotImage_);
+        if (!IsEnabled())
+            drawn = DrawImage(cr, selectedDisabledImage_);
+        else if (state_ & ButtonState::Hot)
+            drawn = DrawImage(cr, selectedHotImage_);
         if (!drawn) drawn = DrawImage(cr, selectedImage_);
         if (drawn) {
             DrawImage(cr, foreImage_);

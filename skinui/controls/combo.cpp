@@ -150,8 +150,10 @@ bool CComboUI::RemoveAt(int index, bool keep) {
     }
     if (!CContainerUI::RemoveAt(index, keep)) return false;
     // The selection stays on its item; without it, nothing is selected.
-    if (index == curSel_) curSel_ = -1;
-    else if (index < curSel_) --curSel_;
+    if (index == curSel_)
+        curSel_ = -1;
+    else if (index < curSel_)
+        --curSel_;
     renumber();
     if (drop_) drop_->Rebuild();
     Invalidate();
@@ -324,25 +326,37 @@ void CComboUI::SetAttribute(const std::wstring& name, const std::wstring& value)
     } else if (name == L"textcolor") {
         textColor_ = ParseColor(value);
         Invalidate();
-    } else if (name == L"hotbkcolor") hotBkColor_ = ParseColor(value);
-    else if (name == L"pushedbkcolor") pushedBkColor_ = ParseColor(value);
-    else if (name == L"normalimage") image(normalImage_);
-    else if (name == L"hotimage") image(hotImage_);
-    else if (name == L"pushedimage") image(pushedImage_);
-    else if (name == L"focusedimage") image(focusedImage_);
-    else if (name == L"disabledimage") image(disabledImage_);
-    else if (name.ends_with(L"EnlargeImage")) {}  // never in that mode
-    else if (name == L"dropbox") dropBoxAttributes_ = value;
+    } else if (name == L"hotbkcolor")
+        hotBkColor_ = ParseColor(value);
+    else if (name == L"pushedbkcolor")
+        pushedBkColor_ = ParseColor(value);
+    else if (name == L"normalimage")
+        image(normalImage_);
+    else if (name == L"hotimage")
+        image(hotImage_);
+    else if (name == L"pushedimage")
+        image(pushedImage_);
+    else if (name == L"focusedimage")
+        image(focusedImage_);
+    else if (name == L"disabledimage")
+        image(disabledImage_);
+    else if (name.ends_with(L"EnlargeImage")) {
+    }  // never in that mode
+    else if (name == L"dropbox")
+        dropBoxAttributes_ = value;
     else if (name == L"dropboxsize") {
         SkinSize size = ParseSize(value);
         dropBoxSize_ = {std::max(0, size.cx), std::max(0, size.cy)};
-    } else CContainerUI::SetAttribute(name, value);
+    } else
+        CContainerUI::SetAttribute(name, value);
 }
 
 void CComboUI::PaintBkColor(cairo_t* cr) {
     uint32_t color = 0;
-    if (IsEnabled() && (state_ & ButtonState::Pushed)) color = pushedBkColor_;
-    else if (IsEnabled() && (state_ & ButtonState::Hot)) color = hotBkColor_;
+    if (IsEnabled() && (state_ & ButtonState::Pushed))
+        color = pushedBkColor_;
+    else if (IsEnabled() && (state_ & ButtonState::Hot))
+        color = hotBkColor_;
     if (color == 0) {
         CContainerUI::PaintBkColor(cr);
         return;
@@ -353,10 +367,14 @@ void CComboUI::PaintBkColor(cairo_t* cr) {
 void CComboUI::PaintStatusImage(cairo_t* cr) {
     using namespace ButtonState;
     bool drawn = false;
-    if (!IsEnabled()) drawn = DrawImage(cr, disabledImage_);
-    else if (state_ & Pushed) drawn = DrawImage(cr, pushedImage_);
-    else if (state_ & Hot) drawn = DrawImage(cr, hotImage_);
-    else if (IsFocused()) drawn = DrawImage(cr, focusedImage_);
+    if (!IsEnabled())
+        drawn = DrawImage(cr, disabledImage_);
+    else if (state_ & Pushed)
+        drawn = DrawImage(cr, pushedImage_);
+    else if (state_ & Hot)
+        drawn = DrawImage(cr, hotImage_);
+    else if (IsFocused())
+        drawn = DrawImage(cr, focusedImage_);
     if (!drawn) DrawImage(cr, normalImage_);
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "skinui/core/container.h"
 #include "skinui/controls/list_element.h"
+#include "skinui/core/container.h"
 
 namespace SkinUI {
 
@@ -96,7 +96,7 @@ private:
     std::wstring dropBoxAttributes_;
     SkinSize dropBoxSize_{0, 150};
     TListInfoUI listInfo_;
-    CComboWnd* drop_ = nullptr;  // owned while open
+    CComboWnd* drop_ = nullptr;                 // owned while open
     CPaintManagerUI* filterManager_ = nullptr;  // where this combo filters messages while open
 };
 

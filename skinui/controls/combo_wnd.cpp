@@ -74,9 +74,12 @@ void CComboWnd::SyncSelection() {
     const SkinRect item = shownSelected->GetPos();
     const SkinRect& box = list_->GetPos();
     SkinSize pos = list_->GetScrollPos();
-    if (item.bottom > box.bottom) pos.cy += item.bottom - box.bottom;
-    else if (item.top < box.top) pos.cy -= box.top - item.top;
-    else return;
+    if (item.bottom > box.bottom)
+        pos.cy += item.bottom - box.bottom;
+    else if (item.top < box.top)
+        pos.cy -= box.top - item.top;
+    else
+        return;
     list_->SetScrollPos(pos);
 }
 
@@ -110,9 +113,7 @@ intptr_t CComboWnd::HandleMessage(const platform::WindowEvent& event, bool& hand
             // A click elsewhere on the desktop.
             Close();
             break;
-        case Message::Destroy:
-            hadFocus_ = GetHWND() && GetHWND()->hasFocus();
-            break;
+        case Message::Destroy: hadFocus_ = GetHWND() && GetHWND()->hasFocus(); break;
         case Message::KeyDown:
             if (event.key == Key::Escape || event.key == Key::Return) {
                 Close();

@@ -38,9 +38,7 @@ void* CEditUI::GetInterface(std::wstring_view name) {
     return CLabelUI::GetInterface(name);
 }
 
-unsigned CEditUI::GetControlFlags() const {
-    return IsEnabled() ? UIFLAG_TABSTOP | UIFLAG_SETCURSOR : 0;
-}
+unsigned CEditUI::GetControlFlags() const { return IsEnabled() ? UIFLAG_TABSTOP | UIFLAG_SETCURSOR : 0; }
 
 // "maxchar" limits typing only: a text set by code (a long path) is kept whole, or the next "killfocus"
 // would store a cut one.
@@ -56,9 +54,7 @@ void CEditUI::SetReadOnly(bool readOnly) {
     Invalidate();
 }
 
-void CEditUI::SetNumberOnly(bool numberOnly) {
-    numberOnly_ = numberOnly;
-}
+void CEditUI::SetNumberOnly(bool numberOnly) { numberOnly_ = numberOnly; }
 
 void CEditUI::SetPasswordMode(bool password) {
     password_ = password;
@@ -237,11 +233,16 @@ bool CEditUI::handleKey(const TEventUI& event) {
         default: break;
     }
     auto is = [&](char letter) { return event.key == platform::Key(letter); };
-    if (control && is('A')) SetSelAll();
-    else if (control && (is('C') || event.key == platform::Key::Insert)) Copy();
-    else if (control && is('X')) Cut();
-    else if ((control && is('V')) || (shift && event.key == platform::Key::Insert)) Paste();
-    else return false;
+    if (control && is('A'))
+        SetSelAll();
+    else if (control && (is('C') || event.key == platform::Key::Insert))
+        Copy();
+    else if (control && is('X'))
+        Cut();
+    else if ((control && is('V')) || (shift && event.key == platform::Key::Insert))
+        Paste();
+    else
+        return false;
     return true;
 }
 
@@ -302,9 +303,7 @@ void CEditUI::DoEvent(TEventUI& event) {
             InsertText(text);
             return;
         }
-        case UIEVENT_SETCURSOR:
-            ShowCursor(IsEnabled() ? platform::Cursor::IBeam : platform::Cursor::Arrow);
-            return;
+        case UIEVENT_SETCURSOR: ShowCursor(IsEnabled() ? platform::Cursor::IBeam : platform::Cursor::Arrow); return;
         case UIEVENT_IMECOMPOSITION:
             if (!IsFocused() || readOnly_) return;
             preedit_ = event.sText;
@@ -399,9 +398,12 @@ void CEditUI::PaintText(cairo_t* cr) {
     const int caretX = prefixWidth(shown, caretShown);
     // Scroll so that the caret stays in view; text that fits is never scrolled.
     const int room = RectWidth(area);
-    if (fullWidth < room) scrollX_ = 0;
-    else if (caretX - scrollX_ > room - 1) scrollX_ = caretX - room + 1;
-    else if (caretX < scrollX_) scrollX_ = caretX;
+    if (fullWidth < room)
+        scrollX_ = 0;
+    else if (caretX - scrollX_ > room - 1)
+        scrollX_ = caretX - room + 1;
+    else if (caretX < scrollX_)
+        scrollX_ = caretX;
     scrollX_ = std::clamp(scrollX_, 0, std::max(0, fullWidth - room + 1));
     const int origin = area.left - scrollX_;
 
@@ -416,9 +418,9 @@ void CEditUI::PaintText(cairo_t* cr) {
         DrawColor(cr, IntersectRect(selection, clip), color);
     }
     if (!shown.empty()) {
-        const unsigned style = (textStyle_ & ~(TextStyle::Center | TextStyle::Right | TextStyle::WordBreak |
-                                               TextStyle::EndEllipsis)) |
-                               TextStyle::SingleLine;
+        const unsigned style =
+            (textStyle_ & ~(TextStyle::Center | TextStyle::Right | TextStyle::WordBreak | TextStyle::EndEllipsis)) |
+            TextStyle::SingleLine;
         SkinRect rect{origin, area.top, std::max(area.right, origin + fullWidth + 1), area.bottom};
         DrawText(cr, GetManager(), rect, shown, CurrentTextColor(), font_, style);
     }
@@ -437,8 +439,7 @@ void CEditUI::PaintText(cairo_t* cr) {
     }
     if (readOnly_) return;
     uint32_t color = caretColor_ ? caretColor_ : kDefaultCaretColor;
-    DrawColor(cr, IntersectRect(SkinRect{left, top, left + 1, top + height}, IntersectRect(rcItem_, rcPaint_)),
-              color);
+    DrawColor(cr, IntersectRect(SkinRect{left, top, left + 1, top + height}, IntersectRect(rcItem_, rcPaint_)), color);
 }
 
 }  // namespace SkinUI

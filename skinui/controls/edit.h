@@ -67,11 +67,12 @@ private:
     bool password_ = false;
     bool autoSelectAll_ = false;
     bool focusedByPress_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // guards the clipboard's late answer  // the focus came and no press, key or character has followed yet
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(
+        true);  // guards the clipboard's late answer  // the focus came and no press, key or character has followed yet
     wchar_t passwordChar_ = L'*';
     size_t caret_ = 0;
     size_t anchor_ = 0;
-    int scrollX_ = 0;        // pixels of text scrolled out on the left to keep the caret in view
+    int scrollX_ = 0;       // pixels of text scrolled out on the left to keep the caret in view
     std::wstring preedit_;  // the input method's composition, not yet part of the text
     unsigned state_ = 0;
     uint32_t caretColor_ = 0;

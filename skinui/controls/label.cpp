@@ -192,15 +192,11 @@ void CLabelUI::DrawLabelText(cairo_t* cr, const std::wstring& text, uint32_t col
     }
 }
 
-void CLabelUI::PaintText(cairo_t* cr) {
-    DrawLabelText(cr, GetText(), CurrentTextColor());
-}
+void CLabelUI::PaintText(cairo_t* cr) { DrawLabelText(cr, GetText(), CurrentTextColor()); }
 
 // ---- CTextUI ----
 
-CTextUI::CTextUI() {
-    showHtml_ = true;
-}
+CTextUI::CTextUI() { showHtml_ = true; }
 
 void* CTextUI::GetInterface(std::wstring_view name) {
     if (name == L"Text") return this;
@@ -236,8 +232,9 @@ void CTextUI::DoEvent(TEventUI& event) {
             }
             break;
         case UIEVENT_SETCURSOR: {
-            bool overLink = std::any_of(links_.begin(), links_.end(),
-                                        [&](const THtmlLink& link) { return RectContainsPoint(link.rect, event.ptMouse); });
+            bool overLink = std::any_of(links_.begin(), links_.end(), [&](const THtmlLink& link) {
+                return RectContainsPoint(link.rect, event.ptMouse);
+            });
             ShowCursor(overLink ? platform::Cursor::Hand : platform::Cursor::Arrow);
             return;
         }

@@ -15,32 +15,54 @@ TListInfoUI::TListInfoUI() : textStyle(TextStyle::VCenter | TextStyle::SingleLin
 
 bool TListInfoUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
     using namespace TextStyle;
-    if (name == L"itemheight") height = std::max(0, ParseInteger(value));
-    else if (name == L"itemfont") font = ParseInteger(value);
+    if (name == L"itemheight")
+        height = std::max(0, ParseInteger(value));
+    else if (name == L"itemfont")
+        font = ParseInteger(value);
     else if (name == L"itemalign") {
         if (value.find(L"left") != std::wstring::npos) textStyle &= ~(Center | Right);
         if (value.find(L"center") != std::wstring::npos) textStyle = (textStyle & ~Right) | Center;
         if (value.find(L"right") != std::wstring::npos) textStyle = (textStyle & ~Center) | Right;
-    } else if (name == L"itemtextpadding") textPadding = ParseRect(value);
-    else if (name == L"itemtextcolor") textColor = ParseColor(value);
-    else if (name == L"itembkcolor") bkColor = ParseColor(value);
-    else if (name == L"itembkimage") bkImage = value;
-    else if (name == L"itemaltbk") alternateBk = ParseBool(value);
-    else if (name == L"itemselectedtextcolor") selectedTextColor = ParseColor(value);
-    else if (name == L"itemselectedbkcolor") selectedBkColor = ParseColor(value);
-    else if (name == L"itemselectedimage") selectedImage = value;
-    else if (name == L"itemhottextcolor") hotTextColor = ParseColor(value);
-    else if (name == L"itemhotbkcolor") hotBkColor = ParseColor(value);
-    else if (name == L"itemhotimage") hotImage = value;
-    else if (name == L"itemdisabledtextcolor") disabledTextColor = ParseColor(value);
-    else if (name == L"itemdisabledbkcolor") disabledBkColor = ParseColor(value);
-    else if (name == L"itemdisabledimage") disabledImage = value;
-    else if (name == L"itemvlinesize") vLineSize = std::max(0, ParseInteger(value));
-    else if (name == L"itemvlinecolor") vLineColor = ParseColor(value);
-    else if (name == L"itemhlinesize") hLineSize = std::max(0, ParseInteger(value));
-    else if (name == L"itemhlinecolor") hLineColor = ParseColor(value);
-    else if (name == L"itemshowhtml") showHtml = ParseBool(value);
-    else return false;
+    } else if (name == L"itemtextpadding")
+        textPadding = ParseRect(value);
+    else if (name == L"itemtextcolor")
+        textColor = ParseColor(value);
+    else if (name == L"itembkcolor")
+        bkColor = ParseColor(value);
+    else if (name == L"itembkimage")
+        bkImage = value;
+    else if (name == L"itemaltbk")
+        alternateBk = ParseBool(value);
+    else if (name == L"itemselectedtextcolor")
+        selectedTextColor = ParseColor(value);
+    else if (name == L"itemselectedbkcolor")
+        selectedBkColor = ParseColor(value);
+    else if (name == L"itemselectedimage")
+        selectedImage = value;
+    else if (name == L"itemhottextcolor")
+        hotTextColor = ParseColor(value);
+    else if (name == L"itemhotbkcolor")
+        hotBkColor = ParseColor(value);
+    else if (name == L"itemhotimage")
+        hotImage = value;
+    else if (name == L"itemdisabledtextcolor")
+        disabledTextColor = ParseColor(value);
+    else if (name == L"itemdisabledbkcolor")
+        disabledBkColor = ParseColor(value);
+    else if (name == L"itemdisabledimage")
+        disabledImage = value;
+    else if (name == L"itemvlinesize")
+        vLineSize = std::max(0, ParseInteger(value));
+    else if (name == L"itemvlinecolor")
+        vLineColor = ParseColor(value);
+    else if (name == L"itemhlinesize")
+        hLineSize = std::max(0, ParseInteger(value));
+    else if (name == L"itemhlinecolor")
+        hLineColor = ParseColor(value);
+    else if (name == L"itemshowhtml")
+        showHtml = ParseBool(value);
+    else
+        return false;
     return true;
 }
 
@@ -100,9 +122,7 @@ void CListLabelElementUI::DoEvent(TEventUI& event) {
             }
             return;
         case UIEVENT_BUTTONDOWN:
-        case UIEVENT_DBLCLICK:
-            pressed_ = IsEnabled();
-            return;
+        case UIEVENT_DBLCLICK: pressed_ = IsEnabled(); return;
         case UIEVENT_BUTTONUP: {
             bool click = pressed_ && IsEnabled() && RectContainsPoint(rcItem_, event.ptMouse);
             pressed_ = false;
@@ -139,9 +159,12 @@ void CListLabelElementUI::PaintBkColor(cairo_t* cr) {
     }
     const TListInfoUI& info = owner_->GetListInfo();
     uint32_t color = 0;
-    if (!IsEnabled()) color = info.disabledBkColor;
-    else if (selected_) color = info.selectedBkColor;
-    else if (hot_) color = info.hotBkColor;
+    if (!IsEnabled())
+        color = info.disabledBkColor;
+    else if (selected_)
+        color = info.selectedBkColor;
+    else if (hot_)
+        color = info.hotBkColor;
     if (color == 0 && !(info.alternateBk && index_ % 2 == 1)) color = info.bkColor;
     if (color == 0) {
         CLabelUI::PaintBkColor(cr);

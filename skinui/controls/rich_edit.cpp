@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "skinui/resources/language_table.h"
 #include "skinui/core/paint_manager.h"
-#include "skinui/render/render_text.h"
 #include "skinui/core/scroll_bar.h"
+#include "skinui/render/render_text.h"
+#include "skinui/resources/language_table.h"
 
 namespace SkinUI {
 
@@ -134,18 +134,27 @@ void CRichEditUI::SetTextPadding(SkinRect padding) {
 }
 
 void CRichEditUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
-    if (name == L"autovscroll") autoVScroll_ = ParseBool(value);
-    else if (name == L"autohscroll") autoHScroll_ = ParseBool(value);
-    else if (name == L"wanttab") wantTab_ = ParseBool(value);
-    else if (name == L"wantreturn") wantReturn_ = ParseBool(value);
-    else if (name == L"wantctrlreturn") wantCtrlReturn_ = ParseBool(value);
+    if (name == L"autovscroll")
+        autoVScroll_ = ParseBool(value);
+    else if (name == L"autohscroll")
+        autoHScroll_ = ParseBool(value);
+    else if (name == L"wanttab")
+        wantTab_ = ParseBool(value);
+    else if (name == L"wantreturn")
+        wantReturn_ = ParseBool(value);
+    else if (name == L"wantctrlreturn")
+        wantCtrlReturn_ = ParseBool(value);
     else if (name == L"transparent") {
         transparent_ = ParseBool(value);
         Invalidate();
-    } else if (name == L"rich") rich_ = ParseBool(value);
-    else if (name == L"multiline") SetMultiLine(value != L"false");
-    else if (name == L"readonly") SetReadOnly(ParseBool(value));
-    else if (name == L"password") SetPasswordMode(ParseBool(value));
+    } else if (name == L"rich")
+        rich_ = ParseBool(value);
+    else if (name == L"multiline")
+        SetMultiLine(value != L"false");
+    else if (name == L"readonly")
+        SetReadOnly(ParseBool(value));
+    else if (name == L"password")
+        SetPasswordMode(ParseBool(value));
     else if (name == L"align") {
         // Substring tests, the later words winning, as for labels.
         if (value.find(L"left") != std::wstring::npos) align_ = TextStyle::Left;
@@ -153,10 +162,14 @@ void CRichEditUI::SetAttribute(const std::wstring& name, const std::wstring& val
         if (value.find(L"right") != std::wstring::npos) align_ = TextStyle::Right;
         relayout();
         Invalidate();
-    } else if (name == L"font") SetFont(ParseInteger(value));
-    else if (name == L"textcolor") SetTextColor(ParseColor(value));
-    else if (name == L"textpadding") SetTextPadding(ParseRect(value));
-    else CContainerUI::SetAttribute(name, value);
+    } else if (name == L"font")
+        SetFont(ParseInteger(value));
+    else if (name == L"textcolor")
+        SetTextColor(ParseColor(value));
+    else if (name == L"textpadding")
+        SetTextPadding(ParseRect(value));
+    else
+        CContainerUI::SetAttribute(name, value);
 }
 
 // ---- events ----
@@ -225,9 +238,7 @@ void CRichEditUI::DoEvent(TEventUI& event) {
                 case platform::Key::Left:
                     if (caret_ > 0) SetCaret(caret_ - 1);
                     return;
-                case platform::Key::Right:
-                    SetCaret(caret_ + 1);
-                    return;
+                case platform::Key::Right: SetCaret(caret_ + 1); return;
                 case platform::Key::Return: {
                     bool ctrl = event.wKeyState & platform::keystate::Control;
                     if (!(ctrl ? wantCtrlReturn_ : wantReturn_)) break;

@@ -7,12 +7,12 @@
 
 #include "common/log.h"
 #include "platform/utf8.h"
-#include "skinui/resources/language_table.h"
 #include "skinui/core/paint_manager.h"
+#include "skinui/core/scroll_bar.h"
 #include "skinui/render/render_color.h"
 #include "skinui/render/render_font.h"
 #include "skinui/render/render_text.h"
-#include "skinui/core/scroll_bar.h"
+#include "skinui/resources/language_table.h"
 
 namespace SkinUI {
 
@@ -45,7 +45,6 @@ int toPixels(int pangoUnits) { return PANGO_PIXELS(pangoUnits); }
 
 }  // namespace
 
-
 struct CRichEditUI::Layout {
     struct Chunk {
         size_t start = 0;   // index into `text`
@@ -75,9 +74,7 @@ CRichEditUI::~CRichEditUI() = default;
 
 // ---- layout ----
 
-SkinRect CRichEditUI::GetTextRect() const {
-    return DeflateRect(InnerRect(), textPadding_);
-}
+SkinRect CRichEditUI::GetTextRect() const { return DeflateRect(InnerRect(), textPadding_); }
 
 int CRichEditUI::GetLineHeight() const {
     int height = layout_ ? layout_->lineHeight : GetFontHeight(GetManager(), font_);
@@ -119,8 +116,7 @@ void CRichEditUI::buildLayout(int width) {
     textHeight_ = 0;
     textWidth_ = 0;
 
-    const size_t pieceChars =
-        std::clamp(size_t(kMaxLayoutExtent / layout->lineHeight), kMinPieceChars, kMaxPieceChars);
+    const size_t pieceChars = std::clamp(size_t(kMaxLayoutExtent / layout->lineHeight), kMinPieceChars, kMaxPieceChars);
     const size_t chunkChars = std::min(kChunkChars, pieceChars);
     std::wstring& text = layout->text;
     if (!multiLine_ && text.size() > pieceChars) text.resize(pieceChars);
@@ -148,7 +144,8 @@ void CRichEditUI::buildLayout(int width) {
     for (size_t at = 0; at < text.size();) {
         size_t content = std::min(text.find_first_of(L"\r\n", at), text.size());
         size_t next = content;
-        if (next < text.size()) next += (text[next] == L'\r' && next + 1 < text.size() && text[next + 1] == L'\n') ? 2 : 1;
+        if (next < text.size())
+            next += (text[next] == L'\r' && next + 1 < text.size() && text[next + 1] == L'\n') ? 2 : 1;
         size_t length = content - at;
         size_t run = 0, longestRun = 0;
         for (size_t i = at; i < content && longestRun <= kLongWordChars; ++i) {

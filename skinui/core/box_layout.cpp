@@ -73,8 +73,7 @@ BoxResult LayoutBox(const BoxParams& params, const std::vector<BoxChild>& childr
         }
         fixedSum += ax.before(child.padding) + ax.after(child.padding) + mainLength;
         int crossLength = limited(std::max(ax.cross(wish), 0), ax.cross(child.min), ax.cross(child.max));
-        crossNeeded =
-            std::max(crossNeeded, crossLength + ax.crossBefore(child.padding) + ax.crossAfter(child.padding));
+        crossNeeded = std::max(crossNeeded, crossLength + ax.crossBefore(child.padding) + ax.crossAfter(child.padding));
     }
     if (count > 0) fixedSum += params.childPadding * (count - 1);
     int share = adjustables > 0 ? std::max(0, (availableMain - fixedSum) / adjustables) : 0;

@@ -30,9 +30,9 @@ struct BoxChild {
 
 struct BoxParams {
     BoxAxis axis = BoxAxis::Vertical;
-    SkinRect inner{};    // the item rectangle less inset and visible scroll bars
-    SkinSize available{};      // the inner size, grown by the range of each visible scroll bar
-    int childPadding = 0;      // between neighbouring children along the main axis
+    SkinRect inner{};      // the item rectangle less inset and visible scroll bars
+    SkinSize available{};  // the inner size, grown by the range of each visible scroll bar
+    int childPadding = 0;  // between neighbouring children along the main axis
     BoxAlign crossAlign = BoxAlign::Start;
     // Scroll state of visible bars (0 otherwise): the main axis shifts content back by mainScrollPos; the
     // cross axis by crossScrollPos, with crossScrollRange widening the span that Center and End align in.
@@ -43,7 +43,7 @@ struct BoxParams {
 
 struct BoxResult {
     std::vector<SkinRect> rects;  // one per child, in order
-    SkinSize needed{};                  // width and height the content needs (scroll bars decide on it)
+    SkinSize needed{};            // width and height the content needs (scroll bars decide on it)
 };
 
 BoxResult LayoutBox(const BoxParams& params, const std::vector<BoxChild>& children);

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "skinui/render/color_theme.h"
 #include "skinui/core/paint_manager.h"
+#include "skinui/render/color_theme.h"
 #include "skinui/render/render_color.h"
 #include "skinui/render/render_image.h"
 

@@ -18,10 +18,10 @@
 
 #include "platform/window.h"
 #include "skinui/base/attribute_values.h"
-#include "skinui/base/image_description.h"
-#include "skinui/render/render_image.h"
 #include "skinui/base/geometry.h"
+#include "skinui/base/image_description.h"
 #include "skinui/base/ui_events.h"
+#include "skinui/render/render_image.h"
 
 namespace SkinUI {
 
@@ -38,10 +38,10 @@ struct TPercentInfo {
 
 // Flags of FindControl.
 inline constexpr unsigned UIFIND_ALL = 0;
-inline constexpr unsigned UIFIND_VISIBLE = 1;    // skip invisible controls and their subtrees
-inline constexpr unsigned UIFIND_ENABLED = 2;    // skip disabled controls and their subtrees
-inline constexpr unsigned UIFIND_HITTEST = 4;    // data is a platform::Point: only controls containing it
-inline constexpr unsigned UIFIND_TOP_FIRST = 8;  // last child first (the one painted on top)
+inline constexpr unsigned UIFIND_VISIBLE = 1;        // skip invisible controls and their subtrees
+inline constexpr unsigned UIFIND_ENABLED = 2;        // skip disabled controls and their subtrees
+inline constexpr unsigned UIFIND_HITTEST = 4;        // data is a platform::Point: only controls containing it
+inline constexpr unsigned UIFIND_TOP_FIRST = 8;      // last child first (the one painted on top)
 inline constexpr unsigned UIFIND_ME_FIRST = 0x8000;  // a container before its children
 
 // Flags of GetControlFlags.

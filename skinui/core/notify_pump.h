@@ -84,38 +84,37 @@ constexpr NotifyMapEntry NotifyOnMessage(std::wstring_view type, std::wstring_vi
 
 template <typename T, auto Handler>
 constexpr NotifyMapEntry NotifyOnValues(std::wstring_view type, std::wstring_view control) {
-    return {type, control, NotifySignature::Values,
-            [](CNotifyPump* pump, intptr_t wParam, intptr_t lParam) { (static_cast<T*>(pump)->*Handler)(wParam, lParam); },
-            nullptr};
+    return {
+        type, control, NotifySignature::Values,
+        [](CNotifyPump* pump, intptr_t wParam, intptr_t lParam) { (static_cast<T*>(pump)->*Handler)(wParam, lParam); },
+        nullptr};
 }
 
 }  // namespace SkinUI
 
-#define SKINUI_DECLARE_NOTIFY_MAP()                                    \
-protected:                                                             \
-    static const ::SkinUI::NotifyMap notifyMap_;                       \
+#define SKINUI_DECLARE_NOTIFY_MAP()                                                   \
+protected:                                                                            \
+    static const ::SkinUI::NotifyMap notifyMap_;                                      \
     const ::SkinUI::NotifyMap* GetMessageMap() const override { return &notifyMap_; } \
-                                                                       \
+                                                                                      \
 private:
 
-#define SKINUI_BEGIN_NOTIFY_MAP(Class, Base)                                         \
-    const ::SkinUI::NotifyMap Class::notifyMap_ = {&Base::notifyMap_, [] {            \
+#define SKINUI_BEGIN_NOTIFY_MAP(Class, Base) const ::SkinUI::NotifyMap Class::notifyMap_ = {&Base::notifyMap_, [] {            \
         using ThisClass = Class;                                                       \
         static const ::SkinUI::NotifyMapEntry entries[] = {
-
 #define SKINUI_NOTIFY_NAME(type, control, handler) \
     ::SkinUI::NotifyOnMessage<ThisClass, &ThisClass::handler>(type, control),
 #define SKINUI_NOTIFY_TYPE(type, handler) ::SkinUI::NotifyOnMessage<ThisClass, &ThisClass::handler>(type, L""),
 #define SKINUI_NOTIFY_NAME_VALUES(type, control, handler) \
     ::SkinUI::NotifyOnValues<ThisClass, &ThisClass::handler>(type, control),
-#define SKINUI_NOTIFY_TYPE_VALUES(type, handler) \
-    ::SkinUI::NotifyOnValues<ThisClass, &ThisClass::handler>(type, L""),
+#define SKINUI_NOTIFY_TYPE_VALUES(type, handler) ::SkinUI::NotifyOnValues<ThisClass, &ThisClass::handler>(type, L""),
 
-#define SKINUI_END_NOTIFY_MAP()        \
-    ::SkinUI::NotifyMapEntry{}         \
-    }                                  \
-    ;                                  \
+#define SKINUI_END_NOTIFY_MAP()                                   \
+    ::SkinUI::NotifyMapEntry {}                                   \
+    }                                                             \
+    ;                                                             \
     return static_cast<const ::SkinUI::NotifyMapEntry*>(entries); \
-    }()                                \
-    }                                  \
+    }                                                             \
+    ()                                                            \
+    }                                                             \
     ;

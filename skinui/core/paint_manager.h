@@ -30,10 +30,10 @@
 
 #include "platform/window.h"
 #include "skinui/base/attribute_values.h"
+#include "skinui/base/ui_events.h"
 #include "skinui/render/render_image.h"
 #include "skinui/render/render_resources.h"
 #include "skinui/resources/skin_resources.h"
-#include "skinui/base/ui_events.h"
 
 namespace SkinUI {
 

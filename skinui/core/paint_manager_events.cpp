@@ -5,8 +5,8 @@
 #include "platform/main_loop.h"
 #include "platform/system.h"
 #include "skinui/core/control.h"
-#include "skinui/resources/language_table.h"
 #include "skinui/core/paint_manager.h"
+#include "skinui/resources/language_table.h"
 
 namespace SkinUI {
 
@@ -82,9 +82,7 @@ bool CPaintManagerUI::MessageHandler(const platform::WindowEvent& event, intptr_
         return true;
     }
     switch (event.message) {
-        case Message::Paint:
-            onPaint(event);
-            return true;
+        case Message::Paint: onPaint(event); return true;
         case Message::Size:
             if (focus_) sendEvent(focus_, UIEVENT_WINDOWSIZE, event);
             if (root_) root_->NeedUpdate();

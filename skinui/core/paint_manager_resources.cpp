@@ -1,7 +1,7 @@
 // [skin resources] and [window resources] of CPaintManagerUI: the instance with its colour theme; images,
 // fonts and default attribute lists registered by layouts, per window and shared by all windows.
-#include "skinui/render/color_theme.h"
 #include "skinui/core/paint_manager.h"
+#include "skinui/render/color_theme.h"
 
 namespace SkinUI {
 

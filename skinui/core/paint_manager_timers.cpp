@@ -3,9 +3,9 @@
 // the first id is 17.
 #include <algorithm>
 
+#include "platform/main_loop.h"
 #include "skinui/core/control.h"
 #include "skinui/core/paint_manager.h"
-#include "platform/main_loop.h"
 
 namespace SkinUI {
 
@@ -16,7 +16,8 @@ uint32_t CPaintManagerUI::nextTimerId() {
         timerCounter_ = (timerCounter_ + 1) % 255;
         uint32_t id = timerCounter_;
         if (id == 0) continue;
-        bool used = std::any_of(timers_.begin(), timers_.end(), [id](const TimerInfo& t) { return t.platformId == id; });
+        bool used =
+            std::any_of(timers_.begin(), timers_.end(), [id](const TimerInfo& t) { return t.platformId == id; });
         if (!used) return id;
     }
     return 0;

@@ -16,8 +16,8 @@ namespace {
 constexpr std::array<const wchar_t*, 5> kPartNames{L"button1", L"button2", L"thumb", L"rail", L"bk"};
 constexpr std::array<const wchar_t*, 4> kStateNames{L"normal", L"hot", L"pushed", L"disabled"};
 // Skin files of the built-in images, each a strip of four 8 x 8 states in the order of kStateNames.
-constexpr std::array<const wchar_t*, 5> kDefaultFiles{L"scroll_button1.png", L"scroll_button2.png",
-                                                      L"scroll_thumb.png", L"scroll_tail.png", L"scroll_back.png"};
+constexpr std::array<const wchar_t*, 5> kDefaultFiles{L"scroll_button1.png", L"scroll_button2.png", L"scroll_thumb.png",
+                                                      L"scroll_tail.png", L"scroll_back.png"};
 constexpr int kDefaultStateSize = 8;
 
 int clampToInt(int64_t value, int low, int high) { return int(std::clamp<int64_t>(value, low, high)); }
@@ -132,9 +132,7 @@ TScrollBarParts CScrollBarUI::GetParts() const {
     return LayoutScrollBar(rcItem_, horizontal_, range_, pos_, showButton1_, showButton2_);
 }
 
-int CScrollBarUI::PageSize() const {
-    return std::max(0, horizontal_ ? RectWidth(rcItem_) : RectHeight(rcItem_));
-}
+int CScrollBarUI::PageSize() const { return std::max(0, horizontal_ ? RectWidth(rcItem_) : RectHeight(rcItem_)); }
 
 void CScrollBarUI::ScrollBy(int64_t delta) {
     // Any step beyond the largest range ends at an end; limiting it keeps the sum from overflowing.

@@ -73,7 +73,8 @@ void CScrollBarUI::DoEvent(TEventUI& event) {
             // Capped before multiplying: a skin's huge unit or line size must not overflow.
             const int64_t notches = std::clamp<int64_t>(std::abs(int64_t(event.wParam) / platform::kWheelNotch), 1,
                                                         std::numeric_limits<int>::max());
-            const int64_t pixels = std::min<int64_t>(notches * scrollUnit_, std::numeric_limits<int>::max()) * lineSize_;
+            const int64_t pixels =
+                std::min<int64_t>(notches * scrollUnit_, std::numeric_limits<int>::max()) * lineSize_;
             ScrollBy(event.wParam > 0 ? -pixels : pixels);
             return;
         }

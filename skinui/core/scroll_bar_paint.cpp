@@ -1,7 +1,7 @@
 // CScrollBarUI: painting. Background, the two buttons, the thumb and its rail, each with the image of its
 // state (falling back to the normal image) over its colour.
-#include "skinui/render/render_color.h"
 #include "skinui/core/scroll_bar.h"
+#include "skinui/render/render_color.h"
 
 namespace SkinUI {
 

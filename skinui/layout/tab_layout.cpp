@@ -84,7 +84,7 @@ void CTabLayoutUI::SetPos(SkinRect rc, bool needInvalidate) {
         if (i != curSel_) continue;
         SkinRect padding = page->GetPadding();
         SkinRect room{inner.left + padding.left, inner.top + padding.top, inner.right - padding.right,
-                            inner.bottom - padding.bottom};
+                      inner.bottom - padding.bottom};
         SkinSize available{RectWidth(room), RectHeight(room)};
         SkinSize size = page->EstimateSize(available);
         if (size.cx == 0) size.cx = std::max(0, available.cx);

@@ -37,8 +37,8 @@ void LoadThemeColors() {
         const wchar_t* key;
         const wchar_t* fallback;
     } kSettings[] = {
-        {L"mainToolbar", L"FF06061F"}, {L"mainContent", L"FF20203A"},  {L"mainToolbarPopup", L"FF1F1F39"},
-        {L"toolbar", L"FF06061F"},     {L"content", L"FF20203A"},      {L"setupLeftBar", L"FF20203A"},
+        {L"mainToolbar", L"FF06061F"},    {L"mainContent", L"FF20203A"}, {L"mainToolbarPopup", L"FF1F1F39"},
+        {L"toolbar", L"FF06061F"},        {L"content", L"FF20203A"},     {L"setupLeftBar", L"FF20203A"},
         {L"setupBottomBar", L"FF36364D"},
     };
     colors.clear();

@@ -18,22 +18,12 @@ bool setPen(cairo_t* cr, int width, int style) {
     double w = std::max(1, width);
     std::vector<double> dashes;
     switch (style) {
-        case PenStyle::Null:
-            return false;
-        case PenStyle::Dash:
-            dashes = {4 * w, 2 * w};
-            break;
-        case PenStyle::Dot:
-            dashes = {w, w};
-            break;
-        case PenStyle::DashDot:
-            dashes = {4 * w, 2 * w, w, 2 * w};
-            break;
-        case PenStyle::DashDotDot:
-            dashes = {4 * w, 2 * w, w, 2 * w, w, 2 * w};
-            break;
-        default:
-            break;
+        case PenStyle::Null: return false;
+        case PenStyle::Dash: dashes = {4 * w, 2 * w}; break;
+        case PenStyle::Dot: dashes = {w, w}; break;
+        case PenStyle::DashDot: dashes = {4 * w, 2 * w, w, 2 * w}; break;
+        case PenStyle::DashDotDot: dashes = {4 * w, 2 * w, w, 2 * w, w, 2 * w}; break;
+        default: break;
     }
     cairo_set_line_width(cr, w);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
@@ -165,8 +155,8 @@ void DrawRoundRect(cairo_t* cr, const SkinRect& rect, int width, SkinSize round,
 
 void ClipRoundRect(cairo_t* cr, const SkinRect& rect, SkinSize round) {
     cairo_new_path(cr);
-    roundRectPath(cr, rect.left, rect.top, std::max(0, RectWidth(rect)), std::max(0, RectHeight(rect)),
-                  round.cx / 2.0, round.cy / 2.0);
+    roundRectPath(cr, rect.left, rect.top, std::max(0, RectWidth(rect)), std::max(0, RectHeight(rect)), round.cx / 2.0,
+                  round.cy / 2.0);
     cairo_clip(cr);
 }
 
@@ -190,8 +180,8 @@ void DrawBorder(cairo_t* cr, const SkinRect& rect, const TBorderStyle& border, b
             strokeLine(cr, rect.right - w.right / 2.0, rect.top, rect.right - w.right / 2.0, rect.bottom, w.right,
                        color, border.style);
         if (w.bottom > 0)
-            strokeLine(cr, rect.left, rect.bottom - w.bottom / 2.0, rect.right, rect.bottom - w.bottom / 2.0,
-                       w.bottom, color, border.style);
+            strokeLine(cr, rect.left, rect.bottom - w.bottom / 2.0, rect.right, rect.bottom - w.bottom / 2.0, w.bottom,
+                       color, border.style);
     }
 }
 

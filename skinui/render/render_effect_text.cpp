@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "skinui/base/geometry.h"
 #include "skinui/render/render_color.h"
 #include "skinui/render/render_font.h"
-#include "skinui/base/geometry.h"
 
 namespace SkinUI {
 

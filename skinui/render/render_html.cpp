@@ -7,13 +7,13 @@
 
 #include <algorithm>
 
+#include "skinui/base/geometry.h"
 #include "skinui/base/image_description.h"
-#include "skinui/resources/language_table.h"
 #include "skinui/render/render_color.h"
 #include "skinui/render/render_font.h"
-#include "skinui/base/geometry.h"
 #include "skinui/render/render_image.h"
 #include "skinui/render/render_text.h"
+#include "skinui/resources/language_table.h"
 
 namespace SkinUI {
 
@@ -104,8 +104,7 @@ public:
                 i += 4;
                 continue;
             }
-            if (isOpen(c) && i + 2 < n && isLower(text[i + 1]) &&
-                (text[i + 2] == L' ' || isClose(text[i + 2]))) {
+            if (isOpen(c) && i + 2 < n && isLower(text[i + 1]) && (text[i + 2] == L' ' || isClose(text[i + 2]))) {
                 size_t end = i + 2;
                 while (end < n && !isClose(text[end])) ++end;
                 if (end < n) {
@@ -201,16 +200,12 @@ private:
                     push(letter, s);
                 }
                 break;
-            case L'n':
-                addAtom(AtomKind::Break, 0);
-                break;
+            case L'n': addAtom(AtomKind::Break, 0); break;
             case L'p':
                 paragraphs_.push_back(offsetOf(arg, 0));
                 addAtom(AtomKind::Paragraph, paragraphs_.back());
                 break;
-            case L'r':
-                raw_ = true;
-                break;
+            case L'r': raw_ = true; break;
             case L's':
                 s.selected = !s.selected;
                 push(letter, s);
@@ -227,14 +222,9 @@ private:
                 stack_.back().second = int(styles.size() - 1);
                 break;
             }
-            case L'x':
-                addAtom(AtomKind::Move, offsetOf(arg, -kMaxOffset));
-                break;
-            case L'y':
-                addAtom(AtomKind::LineHeight, offsetOf(arg, 0));
-                break;
-            default:
-                break;  // "h", "z" and letters no skin uses
+            case L'x': addAtom(AtomKind::Move, offsetOf(arg, -kMaxOffset)); break;
+            case L'y': addAtom(AtomKind::LineHeight, offsetOf(arg, 0)); break;
+            default: break;  // "h", "z" and letters no skin uses
         }
     }
 
@@ -317,12 +307,8 @@ public:
     void run() {
         for (const Atom& atom : parsed_.atoms) {
             switch (atom.kind) {
-                case AtomKind::Text:
-                    text(atom.text, atom.style);
-                    break;
-                case AtomKind::Break:
-                    newLine(atom.value, false);
-                    break;
+                case AtomKind::Text: text(atom.text, atom.style); break;
+                case AtomKind::Break: newLine(atom.value, false); break;
                 case AtomKind::Paragraph:
                     // A paragraph starts on a line of its own, but never leaves an empty line behind.
                     if (lines.back().pieces.empty()) {
@@ -332,16 +318,12 @@ public:
                         lines.back().paragraph = true;
                     }
                     break;
-                case AtomKind::Move:
-                    pen_ = std::clamp(pen_ + atom.value, 0, kMaxOffset);
-                    break;
+                case AtomKind::Move: pen_ = std::clamp(pen_ + atom.value, 0, kMaxOffset); break;
                 case AtomKind::LineHeight:
                     fixedHeight_ = atom.value;
                     lines.back().fixedHeight = atom.value;
                     break;
-                case AtomKind::Image:
-                    image(atom);
-                    break;
+                case AtomKind::Image: image(atom); break;
             }
         }
         // The end of the last paragraph opens no line of its own.
@@ -624,8 +606,7 @@ THtmlLayout LayoutHtmlText(cairo_t* cr, const IRenderResources* manager, const S
                 bool sameRun = prev.kind == THtmlPiece::Kind::Text && p.kind == THtmlPiece::Kind::Text &&
                                prev.line == int(li) && prev.rect.right == r.left && prev.rect.top == r.top &&
                                prev.rect.bottom == r.bottom && prev.font == s.font && prev.color == s.color &&
-                               prev.link == s.link && prev.selected == s.selected &&
-                               linkColored.back() == s.linkColor;
+                               prev.link == s.link && prev.selected == s.selected && linkColored.back() == s.linkColor;
                 if (sameRun) {
                     prev.text += p.text;
                     prev.rect.right = r.right;

@@ -13,10 +13,10 @@
 #include <fstream>
 #include <vector>
 
-#include "skinui/resources/skin_resources.h"
-#include "skinui/render/render_resources.h"
 #include "skinui/base/geometry.h"
+#include "skinui/render/render_resources.h"
 #include "skinui/resources/resource_module.h"
+#include "skinui/resources/skin_resources.h"
 #include "utility/ufile.h"
 
 namespace SkinUI {
@@ -164,8 +164,8 @@ const TImageData* GetImageEx(CImageTable& windowImages, const IRenderResources* 
 namespace {
 
 // Draws `src` of the surface stretched onto `dst`, only inside `clip`.
-void drawPiece(cairo_t* cr, cairo_surface_t* surface, const SkinRect& src, const SkinRect& dst,
-               const SkinRect& clip, int fade) {
+void drawPiece(cairo_t* cr, cairo_surface_t* surface, const SkinRect& src, const SkinRect& dst, const SkinRect& clip,
+               int fade) {
     const SkinRect visible = IntersectRect(dst, clip);
     if (IsEmptyRect(src) || IsEmptyRect(visible)) return;
     // A piece of its own, so that stretching never samples the pixels next to it (the other states

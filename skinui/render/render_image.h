@@ -90,8 +90,8 @@ const TImageData* GetImageEx(CImageTable& windowImages, const IRenderResources* 
 //   or left out with `hole`.
 // `fade` (0 to 255) multiplies the image's own alpha.
 void DrawImage(cairo_t* cr, const TImageData& image, const SkinRect& dest, const SkinRect& paint,
-               const SkinRect& source, const SkinRect& corners, int fade = 255, bool hole = false,
-               bool xtiled = false, bool ytiled = false);
+               const SkinRect& source, const SkinRect& corners, int fade = 255, bool hole = false, bool xtiled = false,
+               bool ytiled = false);
 
 // Parses the record's description and looks its image up, once (a failed load is not retried until
 // info.Set). The image, or null when there is none to draw.
@@ -103,9 +103,18 @@ struct TImageDrawOptions {
     std::optional<SkinRect> source;  // replaces "source" (one picture of a "standardimage")
     int opacity = 255;               // scales the description's fade (a button's cross-fade)
 
-    TImageDrawOptions& Dest(const SkinRect& r) { dest = r; return *this; }
-    TImageDrawOptions& Source(const SkinRect& r) { source = r; return *this; }
-    TImageDrawOptions& Opacity(int o) { opacity = o; return *this; }
+    TImageDrawOptions& Dest(const SkinRect& r) {
+        dest = r;
+        return *this;
+    }
+    TImageDrawOptions& Source(const SkinRect& r) {
+        source = r;
+        return *this;
+    }
+    TImageDrawOptions& Opacity(int o) {
+        opacity = o;
+        return *this;
+    }
 };
 
 // Paints one image attribute of a control whose item rectangle is `control`, where it meets `paint`.

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "skinui/resources/language_table.h"
+#include "skinui/base/geometry.h"
 #include "skinui/render/render_color.h"
 #include "skinui/render/render_font.h"
-#include "skinui/base/geometry.h"
+#include "skinui/resources/language_table.h"
 
 namespace SkinUI {
 

@@ -1,8 +1,8 @@
 #include "skinui/resources/markup.h"
 
 #include "platform/utf8.h"
-#include "skinui/resources/skin_resources.h"
 #include "skinui/resources/resource_module.h"
+#include "skinui/resources/skin_resources.h"
 
 namespace SkinUI {
 

@@ -13,8 +13,9 @@ using net::AnalyticsReporter;
 namespace {
 
 TEST(AnalyticsBody, CompactWithFixedCategoryAndMemberOrder) {
-    EXPECT_EQ(AnalyticsReporter::buildBody(L"3-abc", L"download_run", L"5678"),
-              R"({"client_id":"3-abc","events":[{"name":"download_run","params":{"event_category":"2.2","event_label":"5678"}}]})");
+    EXPECT_EQ(
+        AnalyticsReporter::buildBody(L"3-abc", L"download_run", L"5678"),
+        R"({"client_id":"3-abc","events":[{"name":"download_run","params":{"event_category":"2.2","event_label":"5678"}}]})");
 }
 
 TEST(AnalyticsBody, Escaping) {
@@ -90,7 +91,8 @@ TEST(AnalyticsReporter, QueuedEventsArePostedInOrderWithClientIdAndProperty) {
         reporter.sendEvent(L"ui", L"second", L"2");
         ASSERT_TRUE(rec.waitFor([&] { return rec.posts.size() == 2; }));
     }
-    EXPECT_EQ(rec.posts[0].first, "https://127.0.0.1:1/mp/collect?measurement_id=G-ABCDEFGHIJ&api_secret=secret_secret_secret12");
+    EXPECT_EQ(rec.posts[0].first,
+              "https://127.0.0.1:1/mp/collect?measurement_id=G-ABCDEFGHIJ&api_secret=secret_secret_secret12");
     EXPECT_EQ(rec.posts[0].second, AnalyticsReporter::buildBody(L"7598b725a578ee13656d280b6520f326", L"first", L"1"));
     EXPECT_EQ(rec.posts[1].second, AnalyticsReporter::buildBody(L"7598b725a578ee13656d280b6520f326", L"second", L"2"));
 }
@@ -155,7 +157,8 @@ TEST(AnalyticsReporter, ShutdownSendsTheQueueInOrder) {
     opener.join();
     ASSERT_EQ(rec.posts.size(), 5u);
     for (int i = 0; i < 5; ++i)
-        EXPECT_NE(rec.posts[i].second.find("\"event_label\":\"" + std::to_string(i + 1) + "\""), std::string::npos) << i;
+        EXPECT_NE(rec.posts[i].second.find("\"event_label\":\"" + std::to_string(i + 1) + "\""), std::string::npos)
+            << i;
 }
 
 // A post that never ends is stopped once the budget is spent; the rest of the queue is dropped and the

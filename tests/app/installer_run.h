@@ -57,7 +57,8 @@ public:
         std::string tmpl = std::string(NIMBARO_BINARY_DIR) + "/test-homes/home-XXXXXX";
         path_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
         for (auto sub : {"/.config", "/.local/state", "/run"}) std::filesystem::create_directories(path_ + sub);
-        std::filesystem::permissions(path_ + "/run", std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+        std::filesystem::permissions(path_ + "/run", std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
     }
     ~BuildTreeHome() {
         std::error_code ec;

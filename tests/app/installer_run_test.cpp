@@ -34,7 +34,8 @@ TEST(InstallerRun, TaggedNameIsReadAndStartIsReportedOnceAndSecondStartDefers) {
 
     ChildProcess first({exe}, env);
     ASSERT_TRUE(waitUntil([&] { return home.log().find("create main") != std::string::npos; })) << home.log();
-    EXPECT_NE(home.log().find("type: nimbaro64, package:com.example.game, openID:5678 google id g1_g2"), std::string::npos);
+    EXPECT_NE(home.log().find("type: nimbaro64, package:com.example.game, openID:5678 google id g1_g2"),
+              std::string::npos);
     ASSERT_TRUE(waitUntil([&] { return countEvents(server, "download_run") == 1; }));
     for (const auto& e : eventsOf(server)) {
         if (e.name != "download_run") continue;
@@ -67,9 +68,12 @@ TEST(InstallerRun, SilentRunInstallsTheEmulatorWithItsGameAndStartsIt) {
                     R"({"json": {"kvr9": {"ver": "9.0.1", "url": ")" + server.url("/emulator-setup") + R"("}}})");
     server.setRoute("/player_files/openidconfig/12345.data", R"({"json": {
         "title": "Nimbaro Campaign",
-        "shortcutname": "Nimbaro Games", "shortcuturl": ")" + server.url("/shortcut.ico") + R"(",
-        "result": [{"app_download_url": ")" + server.url("/game.apk") + R"(", "app_package_name": "com.example.game",
-                    "gamename": "Game", "app_icon": ")" + server.url("/game.ico") + R"("}]}})");
+        "shortcutname": "Nimbaro Games", "shortcuturl": ")" + server.url("/shortcut.ico") +
+                                                                 R"(",
+        "result": [{"app_download_url": ")" + server.url("/game.apk") +
+                                                                 R"(", "app_package_name": "com.example.game",
+                    "gamename": "Game", "app_icon": ")" + server.url("/game.ico") +
+                                                                 R"("}]}})");
 
     std::string exe = copyInstaller(home.path(), "nimbaro9_en_12345_x");
     auto before = std::chrono::steady_clock::now();
@@ -88,7 +92,8 @@ TEST(InstallerRun, SilentRunInstallsTheEmulatorWithItsGameAndStartsIt) {
     EXPECT_TRUE(std::filesystem::exists(home.path() + "/Desktop/Game.desktop"));
     EXPECT_EQ(readFile(folder + "Game.apk"), "APK BYTES");
     std::string console = readFile(folder + "qxconsole.args.jsonl");
-    EXPECT_EQ(console, "[\"installapk\", \"--index\", \"0\", \"--filename\", \"" + folder + "Game.apk\", \"--wait\", \"--hide\"]\n");
+    EXPECT_EQ(console, "[\"installapk\", \"--index\", \"0\", \"--filename\", \"" + folder +
+                           "Game.apk\", \"--wait\", \"--hide\"]\n");
     EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(folder + "qxplayer.args.jsonl"); }));
     EXPECT_EQ(readFile(folder + "qxplayer.args.jsonl"), "[\"package=com.example.game\"]\n");
 

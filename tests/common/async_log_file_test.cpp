@@ -26,7 +26,9 @@ TEST(AsyncLogFile, AppendsToAnExistingFileAndFlushesOnStop) {
 TEST(AsyncLogFile, Utf16ByteOrderMarkEmptiesTheFile) {
     TempDir dir;
     std::string path = dir.file("downloader.log");
-    writeFile(path, std::string("\xFF\xFE" "o\0l\0d\0", 8));
+    writeFile(path, std::string("\xFF\xFE"
+                                "o\0l\0d\0",
+                                8));
     {
         common::AsyncLogFile log(path);
         log.append("new\r\n");

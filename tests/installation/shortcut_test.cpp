@@ -16,9 +16,18 @@ TEST(SafeFileName, RefusesNamesThatCouldLeaveTheirFolder) {
         std::wstring name;
         bool ok;
     } cases[] = {
-        {L"Game", true},           {L"My Game: Deluxe", true}, {L"\x6E38\x620F", true}, {L"com.example.game", true},
-        {L"", false},              {L".", false},              {L"..", false},          {L"../x", false},
-        {L"a/b", false},           {L"a\\b", false},           {L"a\nb", false},        {L"a..b", false},
+        {L"Game", true},
+        {L"My Game: Deluxe", true},
+        {L"\x6E38\x620F", true},
+        {L"com.example.game", true},
+        {L"", false},
+        {L".", false},
+        {L"..", false},
+        {L"../x", false},
+        {L"a/b", false},
+        {L"a\\b", false},
+        {L"a\nb", false},
+        {L"a..b", false},
         {std::wstring(201, L'x'), false},
     };
     for (const auto& c : cases) EXPECT_EQ(utility::safeFileName(c.name).has_value(), c.ok) << c.name.size();

@@ -15,10 +15,10 @@ protected:
     ConfigImp& config() { return *ConfigImp::instance(); }
     void select(int variant, const wchar_t* market) {
         switch (variant) {
-        case 4: config().setPlayer4(); break;
-        case 64: config().setPlayer64(); break;
-        case 9: config().setPlayer9(); break;
-        default: config().setPlayer3(); break;
+            case 4: config().setPlayer4(); break;
+            case 64: config().setPlayer64(); break;
+            case 9: config().setPlayer9(); break;
+            default: config().setPlayer3(); break;
         }
         config().setRegionCode(market);
     }
@@ -45,14 +45,21 @@ TEST_F(ConfigTables, VariantTables) {
         const wchar_t* installerFile;
     } cases[] = {
         {4, L"cn", L"Tavrel/Nimbaro4.0/", L"Software\\tavrel\\Nimbaro", L"/download/release/vxinst4.0.exe", L"/vxinst"},
-        {64, L"cn", L"Tavrel/Nimbaro64/", L"Software\\tavrel\\Nimbaro64", L"/download/release/vxinst64.exe", L"/vxinst"},
+        {64, L"cn", L"Tavrel/Nimbaro64/", L"Software\\tavrel\\Nimbaro64", L"/download/release/vxinst64.exe",
+         L"/vxinst"},
         {9, L"cn", L"Tavrel/Nimbaro9/", L"Software\\tavrel\\Nimbaro9", L"/download/release/vxinst9.exe", L"/vxinst"},
-        {3, L"cn", L"Tavrel/Nimbaro3.0/", L"Software\\Peldrun2\\qxplayer", L"/download/release/vxinst3.0.exe", L"/vxinst"},
-        {4, L"en", L"Nimbaro/Nimbaro4.0/", L"Software\\Orsolan\\Nimbaro", L"/download/package/Nimbaro4.0.exe", L"/Nimbaro"},
-        {64, L"kr", L"Nimbaro/Nimbaro64/", L"Software\\Orsolan\\Nimbaro64", L"/download/package/Nimbaro64.exe", L"/Nimbaro"},
-        {9, L"tw", L"Nimbaro/Nimbaro9/", L"Software\\Orsolan\\Nimbaro9", L"/download/package/Nimbaro9.0.exe", L"/Nimbaro"},
-        {3, L"en", L"Nimbaro/Nimbaro3.0/", L"Software\\Peldrun\\Nimbaro", L"/download/package/Nimbaro3.0.exe", L"/Nimbaro"},
-        {3, L"CN", L"Nimbaro/Nimbaro3.0/", L"Software\\Peldrun\\Nimbaro", L"/download/package/Nimbaro3.0.exe", L"/Nimbaro"},
+        {3, L"cn", L"Tavrel/Nimbaro3.0/", L"Software\\Peldrun2\\qxplayer", L"/download/release/vxinst3.0.exe",
+         L"/vxinst"},
+        {4, L"en", L"Nimbaro/Nimbaro4.0/", L"Software\\Orsolan\\Nimbaro", L"/download/package/Nimbaro4.0.exe",
+         L"/Nimbaro"},
+        {64, L"kr", L"Nimbaro/Nimbaro64/", L"Software\\Orsolan\\Nimbaro64", L"/download/package/Nimbaro64.exe",
+         L"/Nimbaro"},
+        {9, L"tw", L"Nimbaro/Nimbaro9/", L"Software\\Orsolan\\Nimbaro9", L"/download/package/Nimbaro9.0.exe",
+         L"/Nimbaro"},
+        {3, L"en", L"Nimbaro/Nimbaro3.0/", L"Software\\Peldrun\\Nimbaro", L"/download/package/Nimbaro3.0.exe",
+         L"/Nimbaro"},
+        {3, L"CN", L"Nimbaro/Nimbaro3.0/", L"Software\\Peldrun\\Nimbaro", L"/download/package/Nimbaro3.0.exe",
+         L"/Nimbaro"},
     };
     for (const auto& c : cases) {
         select(c.variant, c.market);
@@ -69,7 +76,8 @@ TEST_F(ConfigTables, VariantTables) {
 TEST_F(ConfigTables, DocumentAddresses) {
     select(9, L"cn");
     EXPECT_EQ(config().getPlayerInfoUrl(), deployment::resourceHost() + L"/vx/tavrel");
-    EXPECT_EQ(config().getOpenIdConfigUrl(L"12345"), deployment::resourceHost() + L"/player_files/openidconfig/12345.data");
+    EXPECT_EQ(config().getOpenIdConfigUrl(L"12345"),
+              deployment::resourceHost() + L"/player_files/openidconfig/12345.data");
     select(9, L"fr");
     EXPECT_EQ(config().getPlayerInfoUrl(), deployment::cdnHost() + L"/player_files/en/tavrel");
     EXPECT_EQ(config().getOpenIdConfigUrl(L"12345"), deployment::cdnHost() + L"/player_files/openidconfig/12345.data");
@@ -123,8 +131,7 @@ TEST_F(ConfigTables, AnalyticsPropertiesAreWellFormedAndFourteen) {
         EXPECT_EQ(id.substr(0, 2), L"G-");
         for (wchar_t c : id.substr(2)) EXPECT_TRUE((c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9'));
         ASSERT_EQ(secret.size(), 22u);
-        for (wchar_t c : secret)
-            EXPECT_TRUE(iswalnum(c) || c == L'-' || c == L'_') << int(c);
+        for (wchar_t c : secret) EXPECT_TRUE(iswalnum(c) || c == L'-' || c == L'_') << int(c);
         ids.insert(id);
     }
     EXPECT_EQ(ids.size(), 14u) << "cn and tw share one property, every other market has its own";

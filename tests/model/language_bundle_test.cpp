@@ -69,22 +69,29 @@ TEST_F(LanguageBundle, LoadLanguageTakesTheStringEntries) {
         bool loaded;
         Strings strings;
     } cases[] = {
-        {"bundle", bundle({{"Title_wndTitle", "Nimbaro Installer"}, {"sure", "OK"}}), true,
+        {"bundle",
+         bundle({{"Title_wndTitle", "Nimbaro Installer"}, {"sure", "OK"}}),
+         true,
          {{L"Title_wndTitle", L"Nimbaro Installer"}, {L"sure", L"OK"}}},
         {"the root's name is not checked", bundle({{"a", "A"}}, "Strings"), true, {{L"a", L"A"}}},
         {"entities decoded",
-         bundle({{"protocol_accept_btn", "&lt;u #666666&gt;license&lt;/u&gt;"}, {"amp", "R&amp;D &#65;"}}), true,
+         bundle({{"protocol_accept_btn", "&lt;u #666666&gt;license&lt;/u&gt;"}, {"amp", "R&amp;D &#65;"}}),
+         true,
          {{L"protocol_accept_btn", L"<u #666666>license</u>"}, {L"amp", L"R&D A"}}},
-        {"the later id wins", bundle({{"x", "first"}, {"y", "Y"}, {"x", "second"}}), true,
+        {"the later id wins",
+         bundle({{"x", "first"}, {"y", "Y"}, {"x", "second"}}),
+         true,
          {{L"x", L"second"}, {L"y", L"Y"}}},
         {"empty id or text adds nothing",
          "<StringBundle><String id=\"x\"></String><String>y</String><String id=\"\">z</String>"
          "<String id=\"e\"/><String id=\"ok\">1</String></StringBundle>",
-         true, {{L"ok", L"1"}}},
+         true,
+         {{L"ok", L"1"}}},
         {"only String children of the root",
          "<StringBundle><string id=\"lower\">1</string><Other id=\"o\">2</Other>"
          "<Group><String id=\"nested\">3</String></Group><String id=\"top\">4</String></StringBundle>",
-         true, {{L"top", L"4"}}},
+         true,
+         {{L"top", L"4"}}},
         {"blanks kept", bundle({{"spaced", "  two  words "}}), true, {{L"spaced", L"  two  words "}}},
         {"no entry at all", "<StringBundle ver=\"100\"/>", true, {}},
         {"not ended", "<StringBundle><String id=\"a\">x</String>", false, {}},
@@ -130,9 +137,8 @@ TEST_F(LanguageBundle, LocaleChoosesMarketAndBundle) {
         const wchar_t* bundle;  // the bundle read
     } cases[] = {
         {L"ko_KR", L"kr", L"kr"}, {L"tr_TR", L"tr", L"tr"}, {L"zh_CN", L"cn", L"cn"},
-        {L"ar_IL", L"ar", L"ar"}, {L"en_US", L"en", L"en"},
-        {L"it_IT", L"it", L"en"}, {L"uk_UA", L"ua", L"en"},
-        {L"xx_XX", L"en", L"en"},  // an unknown locale means English
+        {L"ar_IL", L"ar", L"ar"}, {L"en_US", L"en", L"en"}, {L"it_IT", L"it", L"en"},
+        {L"uk_UA", L"ua", L"en"}, {L"xx_XX", L"en", L"en"},  // an unknown locale means English
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "locale #" << (&c - cases));
@@ -159,12 +165,18 @@ TEST_F(LanguageBundle, BundleBytes) {
         Strings strings;
     } cases[] = {
         {"byte-order mark and non-ASCII text",
-         bom + bundle({{"ko", "\xEC\x84\xA4\xEC\xB9\x98"}, {"ar", "\xD8\xAA\xD8\xAB\xD8\xA8\xD9\x8A\xD8\xAA"},
+         bom + bundle({{"ko", "\xEC\x84\xA4\xEC\xB9\x98"},
+                       {"ar", "\xD8\xAA\xD8\xAB\xD8\xA8\xD9\x8A\xD8\xAA"},
                        {"ja", "\xE3\x82\xA4\xE3\x83\xB3\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xBC\xE3\x83\xAB"}}),
-         {{L"ko", L"\uC124\uCE58"}, {L"ar", L"\u062A\u062B\u0628\u064A\u062A"},
+         {{L"ko", L"\uC124\uCE58"},
+          {L"ar", L"\u062A\u062B\u0628\u064A\u062A"},
           {L"ja", L"\u30A4\u30F3\u30B9\u30C8\u30FC\u30EB"}}},
         {"a NUL byte ends the text", bundle({{"a", "x"}}) + std::string("\0<junk", 6), {{L"a", L"x"}}},
-        {"invalid UTF-8", bundle({{"bad", "a\xFF" "b"}}), {{L"bad", L"a\uFFFDb"}}},
+        {"invalid UTF-8",
+         bundle({{"bad",
+                  "a\xFF"
+                  "b"}}),
+         {{L"bad", L"a\uFFFDb"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,10 +192,11 @@ TEST_F(LanguageBundle, ThreeAttemptsThenGiveUp) {
     const std::wstring path = L"language/downloader_en.xml";
     struct Case {
         const char* what;
-        const char* bytes;  // null: no bundle file at all
+        const char* bytes;                     // null: no bundle file at all
         std::vector<std::wstring> perAttempt;  // starts of the log lines of one attempt
     } cases[] = {
-        {"broken bundle", "<StringBundle><String id=\"a\">x</String>",
+        {"broken bundle",
+         "<StringBundle><String id=\"a\">x</String>",
          {L"load language " + path, L"load language length ", L"language load from string error. length:"}},
         {"bundle missing", nullptr, {L"load language " + path, L"get resource error. "}},
         {"empty file", "", {L"load language " + path, L"get resource error. "}},

@@ -76,7 +76,8 @@ TEST_F(LogNames, RecordsCarryTheNameOfTheModelsStep) {
         {L"runPlayer no amdin", "DownloaderModel::runPlayer"},
         {L"runPlayer no amdin error 3", "DownloaderModel::runPlayer"},
     };
-    for (const auto& c : cases) EXPECT_EQ(functionOf(c.text), c.function) << std::string(c.text, c.text + wcslen(c.text));
+    for (const auto& c : cases)
+        EXPECT_EQ(functionOf(c.text), c.function) << std::string(c.text, c.text + wcslen(c.text));
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST(LanguageTables, SystemLanguage) {
         const char* text;
         const wchar_t* locale;
     } cases[] = {
-        {"zh_CN.UTF-8", L"zh_TW"}, {"zh_TW", L"zh_TW"},      {"zh_HK.UTF-8", L"zh_TW"}, {"zh", L"zh_TW"},
+        {"zh_CN.UTF-8", L"zh_TW"}, {"zh_TW", L"zh_TW"},       {"zh_HK.UTF-8", L"zh_TW"}, {"zh", L"zh_TW"},
         {"ko_KR.UTF-8", L"ko_KR"}, {"en_GB.UTF-8", L"en_US"}, {"pt_BR", L"pt_PT"},       {"ja_JP.eucJP", L"ja_JP"},
         {"id_ID.UTF-8", L"in_ID"}, {"uk_UA", L"uk_UA"},       {"ms_MY", L"ms_MY"},       {"hi_IN", L"hi_IN"},
         {"C", L"en_US"},           {"POSIX", L"en_US"},       {"nl_NL.UTF-8", L"en_US"}, {"de:en", L"de_DE"},

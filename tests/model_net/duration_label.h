@@ -12,8 +12,8 @@ namespace model_test {
 inline int64_t roundedUpSeconds(int64_t ms) { return (ms / 1000 + 29) / 30 * 30; }
 
 // The product timed the transfer somewhere between minMs and maxMs (as the test saw it).
-inline ::testing::AssertionResult isDurationLabel(const std::string& label, const std::string& campaign,
-                                                  int64_t minMs, int64_t maxMs) {
+inline ::testing::AssertionResult isDurationLabel(const std::string& label, const std::string& campaign, int64_t minMs,
+                                                  int64_t maxMs) {
     std::smatch m;
     if (!std::regex_match(label, m, std::regex(R"((.*)_(\d{1,9}))")) || m[1] != campaign)
         return ::testing::AssertionFailure() << '"' << label << "\" is not " << campaign << "_<seconds>";

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
-#include <chrono>
 
-#include "model_fixture.h"
 #include "app/config_imp.h"
+#include "model_fixture.h"
 #include "utility/ini_file.h"
 #include "utility/text_codec.h"
 #include "utility/user_registry.h"
@@ -29,9 +29,7 @@ protected:
         model->openId = L"555";
         model->onInstallFinished = [this](bool s) { started = s ? 1 : 0; };
     }
-    void placeInstaller() {
-        std::filesystem::copy_file(NIMBARO_FAKE_EMULATOR, installDir + "Nimbaro");
-    }
+    void placeInstaller() { std::filesystem::copy_file(NIMBARO_FAKE_EMULATOR, installDir + "Nimbaro"); }
     bool runStep() {
         model->_threadInsPlayer();
         return runUiUntil([this] { return started >= 0; });
@@ -69,11 +67,13 @@ TEST_F(InstallStep, NormalEndIsLabelledWithTheOpenIdAlone) {
     model->languageCode = L"en";
     ASSERT_TRUE(runStep());
     EXPECT_EQ(started, 1);
-    EXPECT_EQ(installerArgs(), "[\"-silence\", \"-downloader\", \"-openid=555\", \"-language=en\", \"-path=" + installDir + "\"]\n");
+    EXPECT_EQ(installerArgs(),
+              "[\"-silence\", \"-downloader\", \"-openid=555\", \"-language=en\", \"-path=" + installDir + "\"]\n");
     ASSERT_TRUE(waitForEvents("download_installComplete", 1));
     EXPECT_EQ(events().back().second, "555");
     EXPECT_TRUE(std::filesystem::exists(installDir + "qxplayer"));
-    EXPECT_EQ(utility::registry::readString(L"Software\\Orsolan\\Nimbaro9", L"InstallDir"), utility::utf8ToWide(installDir));
+    EXPECT_EQ(utility::registry::readString(L"Software\\Orsolan\\Nimbaro9", L"InstallDir"),
+              utility::utf8ToWide(installDir));
 }
 
 TEST_F(InstallStep, InstallerOutlivingItsWaitIsATimeOut) {
@@ -166,7 +166,8 @@ std::vector<int> processesMentioning(const std::string& needle) {
         std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         std::string cmdline = readFile(entry.path().string() + "/cmdline");
-        if (cmdline.find(needle) != std::string::npos && int(std::stoi(name)) != int(getpid())) found.push_back(std::stoi(name));
+        if (cmdline.find(needle) != std::string::npos && int(std::stoi(name)) != int(getpid()))
+            found.push_back(std::stoi(name));
     }
     return found;
 }

@@ -28,10 +28,10 @@ TEST_F(RemoteConfig, VariantMemberOfEachVariantReachesTheModel) {
                  {3, L"3.1", L"https://h/three", "DD"}};
     for (const auto& c : cases) {
         switch (c.variant) {
-        case 4: ConfigImp::instance()->setPlayer4(); break;
-        case 64: ConfigImp::instance()->setPlayer64(); break;
-        case 9: ConfigImp::instance()->setPlayer9(); break;
-        default: ConfigImp::instance()->setPlayer3(); break;
+            case 4: ConfigImp::instance()->setPlayer4(); break;
+            case 64: ConfigImp::instance()->setPlayer64(); break;
+            case 9: ConfigImp::instance()->setPlayer9(); break;
+            default: ConfigImp::instance()->setPlayer3(); break;
         }
         DownloaderModel m;
         m._threadGetPlayerUrl();
@@ -103,14 +103,15 @@ TEST_F(RemoteConfig, OpenIdDocumentFillsPackagesAndSettings) {
 TEST_F(RemoteConfig, DefaultOpenIdAndCommandLinePackagesNeverAskForTheOpenIdDocument) {
     server.setRoute(kVariantDocPath, R"({"json": {"kvr4": {"url": "https://h/x"}}})");
     model->_threadGetPlayerUrl();  // open-id "100"
-    platform::MainLoop::drain();  // what the fetch posted to the UI thread
+    platform::MainLoop::drain();   // what the fetch posted to the UI thread
     DownloaderModel withPackage;
     withPackage.startConfigurationFetch = false;
     withPackage.initWithFileName(L"nimbaro4_en_12345_x", L"apkurl=https://h/g.apk");
     withPackage._threadGetPlayerUrl();
     platform::MainLoop::drain();  // what the fetch posted to the UI thread
     EXPECT_EQ(withPackage.title, L"");
-    for (const auto& r : server.requests()) EXPECT_EQ(r.path.find("/player_files/openidconfig/"), std::string::npos) << r.path;
+    for (const auto& r : server.requests())
+        EXPECT_EQ(r.path.find("/player_files/openidconfig/"), std::string::npos) << r.path;
 }
 
 // The type rules of the open-id document, without the network.
@@ -160,7 +161,8 @@ TEST(OpenIdDocument, PackagesQualifyByAddressIdOrName) {
         EXPECT_EQ(m.apps.size(), c.kept ? 1u : 0u) << c.element;
     }
     DownloaderModel flags;
-    flags.applyOpenIdDocument(R"({"result": [{"gameid": "1", "from_appstore": "01"}, {"gameid": "2", "from_appstore": "1"}]})");
+    flags.applyOpenIdDocument(
+        R"({"result": [{"gameid": "1", "from_appstore": "01"}, {"gameid": "2", "from_appstore": "1"}]})");
     ASSERT_EQ(flags.apps.size(), 2u);
     EXPECT_FALSE(flags.apps[0].fromAppStore);
     EXPECT_TRUE(flags.apps[1].fromAppStore);

@@ -108,7 +108,8 @@ TEST_F(CurlTransfers, NoProgressWithoutAContentLength) {
 TEST_F(CurlTransfers, ErrorStatusesFailEveryTransfer) {
     for (int status : {400, 404, 500}) {
         SCOPED_TRACE(status);
-        ASSERT_TRUE(server().setRoute("/err", "{\"status\": " + std::to_string(status) + ", \"body\": \"error page\"}"));
+        ASSERT_TRUE(
+            server().setRoute("/err", "{\"status\": " + std::to_string(status) + ", \"body\": \"error page\"}"));
         std::string response = "untouched";
         EXPECT_FALSE(VxCurlDownloader::downloadMemory(url("/err"), response));
         EXPECT_FALSE(VxCurlDownloader::postRequest(url("/err"), "{}", response));
@@ -283,7 +284,8 @@ TEST_F(CurlTransfers, UnopenableTargetFailsWithoutTouchingTheNetwork) {
 TEST_F(CurlTransfers, OnlyHttpAndHttpsAreSpoken) {
     writeFile(dir.file("local.txt"), "secret");
     ASSERT_TRUE(server().setRoute(
-        "/to-file", "{\"status\": 302, \"body\": \"\", \"headers\": {\"Location\": \"file://" + dir.file("local.txt") + "\"}}"));
+        "/to-file",
+        "{\"status\": 302, \"body\": \"\", \"headers\": {\"Location\": \"file://" + dir.file("local.txt") + "\"}}"));
     std::string response;
     EXPECT_FALSE(VxCurlDownloader::downloadMemory("file://" + dir.file("local.txt"), response));
     EXPECT_FALSE(VxCurlDownloader::downloadMemory(url("/to-file"), response));

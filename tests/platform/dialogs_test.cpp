@@ -28,7 +28,9 @@ TEST_F(Dialogs, MessageBoxWithoutADisplayWritesToStandardErrorAndAnswersTheSafeC
                                      MessageIcon::Error, c.buttons);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(r, c.answer);
-        EXPECT_EQ(err, "SkinUI: load resource errr. location: x msg: Gr\xc3\xb6\xc3\x9f" "e \xe4\xb8\xad\n");
+        EXPECT_EQ(err,
+                  "SkinUI: load resource errr. location: x msg: Gr\xc3\xb6\xc3\x9f"
+                  "e \xe4\xb8\xad\n");
     }
 }
 
@@ -36,10 +38,11 @@ TEST_F(Dialogs, ResponderAnswersInsteadOfTheDialogs) {
     testing_support::IsolatedHome home;
     std::wstring seenText, seenStart;
     setDialogResponder({
-        .messageBox = [&](const std::wstring& text, const std::wstring&, MessageIcon, MessageButtons) {
-            seenText = text;
-            return MessageResult::Yes;
-        },
+        .messageBox =
+            [&](const std::wstring& text, const std::wstring&, MessageIcon, MessageButtons) {
+                seenText = text;
+                return MessageResult::Yes;
+            },
         .pickFolder = [&](const std::wstring&, const std::wstring& start) -> std::optional<std::wstring> {
             seenStart = start;
             return L"/chosen/folder";

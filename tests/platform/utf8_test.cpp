@@ -17,10 +17,10 @@ TEST(Utf8, InvalidInputBecomesReplacementCharacters) {
     } cases[] = {
         {"\xFF", L"\xFFFD"},
         {"a\x80z", L"a\xFFFDz"},
-        {"\xC0\xAF", L"\xFFFD\xFFFD"},              // overlong "/"
-        {"\xED\xA0\x80", L"\xFFFD\xFFFD\xFFFD"},    // a surrogate
-        {"\xE4\xB8", L"\xFFFD"},                    // truncated at the end
-        {"\xE4\xB8x", L"\xFFFDx"},                  // truncated before ASCII
+        {"\xC0\xAF", L"\xFFFD\xFFFD"},                      // overlong "/"
+        {"\xED\xA0\x80", L"\xFFFD\xFFFD\xFFFD"},            // a surrogate
+        {"\xE4\xB8", L"\xFFFD"},                            // truncated at the end
+        {"\xE4\xB8x", L"\xFFFDx"},                          // truncated before ASCII
         {"\xF4\x90\x80\x80", L"\xFFFD\xFFFD\xFFFD\xFFFD"},  // above U+10FFFF
     };
     for (const auto& c : cases) EXPECT_EQ(platform::utf8ToWide(c.in), c.out) << c.in;

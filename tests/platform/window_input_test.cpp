@@ -314,9 +314,9 @@ TEST_F(WindowInput, RightClickAsksForTheContextMenuUnlessTheReleaseWasHandled) {
     w->mouseDown(MouseButton::Right, 41, 70);
     w->mouseUp(MouseButton::Right, 41, 70);
     w->pump();
-    EXPECT_EQ(rec.only({"RButtonDown", "RButtonUp", "ContextMenu"}),
-              (Lines{"RButtonDown 40,70", "RButtonUp 40,70", "ContextMenu 40,70", "RButtonDown 41,70",
-                     "RButtonUp 41,70"}));
+    EXPECT_EQ(
+        rec.only({"RButtonDown", "RButtonUp", "ContextMenu"}),
+        (Lines{"RButtonDown 40,70", "RButtonUp 40,70", "ContextMenu 40,70", "RButtonDown 41,70", "RButtonUp 41,70"}));
 }
 
 TEST_F(WindowInput, ButtonAndModifierBitsTravelWithTheMessages) {
@@ -333,10 +333,10 @@ TEST_F(WindowInput, ButtonAndModifierBitsTravelWithTheMessages) {
             seen.emplace_back(window_test::describe(e), e.keyState);
     using keystate::Control, keystate::LeftButton, keystate::Shift;
     EXPECT_EQ(seen, (std::vector<std::pair<std::string, uint32_t>>{{"LButtonDown 10,50", LeftButton | Shift},
-                                                                    {"MouseMove 12,50", LeftButton | Shift},
-                                                                    {"LButtonUp 12,50", Control},
-                                                                    {"KeyDown 65", Control},
-                                                                    {"MouseWheel -120 12,50", 0}}));
+                                                                   {"MouseMove 12,50", LeftButton | Shift},
+                                                                   {"LButtonUp 12,50", Control},
+                                                                   {"KeyDown 65", Control},
+                                                                   {"MouseWheel -120 12,50", 0}}));
 }
 
 TEST_F(WindowInput, KeysTextAndInputMethodText) {

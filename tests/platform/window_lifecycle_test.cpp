@@ -150,8 +150,8 @@ TEST_F(WindowLife, MaximizeFillsTheWorkAreaAndRestoreStepsBackThroughTheStates) 
     w->restore();
     EXPECT_EQ(w->sizeState(), SizeState::Restored);
     EXPECT_EQ(w->bounds(), (Rect{100, 50, 420, 290}));
-    EXPECT_EQ(rec.only({"Size", "Move"}), (Lines{"Size 800x570 max", "Move 0,0", "Size 800x570 min",
-                                                 "Size 800x570 max", "Size 320x240", "Move 100,50"}));
+    EXPECT_EQ(rec.only({"Size", "Move"}), (Lines{"Size 800x570 max", "Move 0,0", "Size 800x570 min", "Size 800x570 max",
+                                                 "Size 320x240", "Move 100,50"}));
     setHeadlessWorkArea({0, 0, 1024, 768});
 }
 

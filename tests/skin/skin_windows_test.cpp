@@ -110,10 +110,11 @@ void addBoxButton(SkinWindow& w, const std::wstring& caption, bool highlighted) 
     auto* bar = static_cast<IContainerUI*>(w.find(L"bottombar")->GetInterface(L"IContainer"));
     CControlUI* button = CControlFactory::Instance().Create(L"CButtonUI");
     const std::wstring file = highlighted ? L"common\\btn_bg_default.png" : L"common\\btn_bg.png";
-    std::wstring attributes = L"height=\"30\" valign=\"vcenter\" textpadding=\"20,0,20,0\" padding=\"10,0,10,0\" "
-                              L"showcursor=\"true\" minwidthex=\"100\" font=\"1\" minwidth=\"90\" showhtml=\"true\" "
-                              L"textcolor=\"" +
-                              std::wstring(highlighted ? L"#FF000000" : L"#FF17171A") + L"\"";
+    std::wstring attributes =
+        L"height=\"30\" valign=\"vcenter\" textpadding=\"20,0,20,0\" padding=\"10,0,10,0\" "
+        L"showcursor=\"true\" minwidthex=\"100\" font=\"1\" minwidth=\"90\" showhtml=\"true\" "
+        L"textcolor=\"" +
+        std::wstring(highlighted ? L"#FF000000" : L"#FF17171A") + L"\"";
     const wchar_t* states[] = {L"normalimage", L"hotimage", L"pushedimage"};
     for (int i = 0; i < 3; ++i) {
         attributes += std::wstring(L" ") + states[i] + L"=\"file='" + file + L"' source='" + std::to_wstring(20 * i) +
@@ -126,8 +127,8 @@ void addBoxButton(SkinWindow& w, const std::wstring& caption, bool highlighted) 
 
 void messageBox(SkinWindow& w) {
     w.set(L"titlelabel", L"text", text(L"MSGBox_noice"));
-    for (auto [name, value] : {std::pair{L"align", L"center"}, {L"valign", L"vcenter"}, {L"multiline", L"true"},
-                               {L"showhtml", L"true"}}) {
+    for (auto [name, value] :
+         {std::pair{L"align", L"center"}, {L"valign", L"vcenter"}, {L"multiline", L"true"}, {L"showhtml", L"true"}}) {
         w.set(L"descriptlabel", name, value);
     }
     w.set(L"descriptlabel", L"text", text(L"download_slowtip"));
@@ -278,7 +279,8 @@ void checkTexts(const std::string& sceneName, CPaintManagerUI& manager, CControl
                 std::vector<std::string>& problems) {
     if (!control->IsVisible()) return;
     if (auto* container = static_cast<IContainerUI*>(control->GetInterface(L"IContainer"))) {
-        for (int i = 0; i < container->GetCount(); ++i) checkTexts(sceneName, manager, container->GetItemAt(i), problems);
+        for (int i = 0; i < container->GetCount(); ++i)
+            checkTexts(sceneName, manager, container->GetItemAt(i), problems);
     }
     auto* label = static_cast<CLabelUI*>(control->GetInterface(L"Label"));
     if (!label) return;

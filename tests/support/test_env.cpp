@@ -40,8 +40,7 @@ IsolatedHome::IsolatedHome() {
     const std::string& h = dir_.path();
     for (auto sub : {"/.config", "/.local/state", "/.local/share", "/.cache", "/run"})
         std::filesystem::create_directories(h + sub);
-    std::filesystem::permissions(h + "/run", std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace);
+    std::filesystem::permissions(h + "/run", std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     env_.push_back(std::make_unique<ScopedEnv>("HOME", h));
     env_.push_back(std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", h + "/.config"));
     env_.push_back(std::make_unique<ScopedEnv>("XDG_STATE_HOME", h + "/.local/state"));

@@ -51,7 +51,8 @@ std::string RecordedRequest::header(const std::string& name) const {
     for (const auto& [k, v] : headers) {
         if (k.size() != name.size()) continue;
         bool same = true;
-        for (size_t i = 0; i < k.size() && same; ++i) same = std::tolower((unsigned char)k[i]) == std::tolower((unsigned char)name[i]);
+        for (size_t i = 0; i < k.size() && same; ++i)
+            same = std::tolower((unsigned char)k[i]) == std::tolower((unsigned char)name[i]);
         if (same) return v;
     }
     return {};

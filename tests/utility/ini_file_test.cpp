@@ -94,15 +94,17 @@ TEST(IniFile, SavedValuesReadBackUnchangedAndOtherLinesSurvive) {
     IniFile ini;
     ASSERT_TRUE(ini.load(path));
     const std::wstring tricky[] = {L"  leading and trailing  ", L"semi;colon", L"\"quoted\"", L"\"half",
-                                   L"\x6E38\x620F \x540D", L"", L"a=b"};
-    for (size_t i = 0; i < std::size(tricky); ++i) ASSERT_TRUE(ini.set(L"Setting", L"k" + std::to_wstring(i), tricky[i]));
+                                   L"\x6E38\x620F \x540D",      L"",           L"a=b"};
+    for (size_t i = 0; i < std::size(tricky); ++i)
+        ASSERT_TRUE(ini.set(L"Setting", L"k" + std::to_wstring(i), tricky[i]));
     ASSERT_TRUE(ini.set(L"new", L"added", L"v"));
     ASSERT_TRUE(ini.set(L"SETTING", L"KEEP", L"2"));
     ASSERT_TRUE(ini.save(path));
 
     IniFile back;
     ASSERT_TRUE(back.load(path));
-    for (size_t i = 0; i < std::size(tricky); ++i) EXPECT_EQ(back.value(L"setting", L"k" + std::to_wstring(i)), tricky[i]);
+    for (size_t i = 0; i < std::size(tricky); ++i)
+        EXPECT_EQ(back.value(L"setting", L"k" + std::to_wstring(i)), tricky[i]);
     EXPECT_EQ(back.value(L"setting", L"keep"), L"2");
     EXPECT_EQ(back.value(L"new", L"added"), L"v");
     std::string text = readFile(dir.file("data.ini"));
@@ -120,9 +122,15 @@ TEST(IniFile, RefusesTextAFileCannotHold) {
     struct Case {
         std::wstring section, key, value;
     } cases[] = {
-        {L"s", L"k", L"line\nbreak"}, {L"s", L"k", L"cr\rbreak"}, {L"s", L"k", std::wstring(L"nul\0x", 5)},
-        {L"s", L"", L"v"},            {L"s", L"a=b", L"v"},       {L"s", L"[x", L"v"},
-        {L"s", L";x", L"v"},          {L"s", L" padded", L"v"},   {L"a]b", L"k", L"v"},
+        {L"s", L"k", L"line\nbreak"},
+        {L"s", L"k", L"cr\rbreak"},
+        {L"s", L"k", std::wstring(L"nul\0x", 5)},
+        {L"s", L"", L"v"},
+        {L"s", L"a=b", L"v"},
+        {L"s", L"[x", L"v"},
+        {L"s", L";x", L"v"},
+        {L"s", L" padded", L"v"},
+        {L"a]b", L"k", L"v"},
         {L"a\nb", L"k", L"v"},
     };
     for (const auto& c : cases) {

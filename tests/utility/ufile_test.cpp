@@ -29,9 +29,8 @@ TEST_F(UFile, ParentDir) {
     struct Case {
         std::wstring in, out;
     } cases[] = {
-        {L"/a/b/", L"/a/"}, {L"/a/b", L"/a/"}, {L"/a/b/c.txt", L"/a/b/"}, {L"name", L""},
-        {L"/", L""},        {L"", L""},        {L"/a", L"/"},             {L"C:\\a\\b\\", L"C:\\a\\"},
-        {L"C:\\", L""},
+        {L"/a/b/", L"/a/"}, {L"/a/b", L"/a/"}, {L"/a/b/c.txt", L"/a/b/"},   {L"name", L""}, {L"/", L""},
+        {L"", L""},         {L"/a", L"/"},     {L"C:\\a\\b\\", L"C:\\a\\"}, {L"C:\\", L""},
     };
     for (const auto& c : cases) EXPECT_EQ(ufile::getParentDir(c.in), c.out) << std::string(c.in.begin(), c.in.end());
 }
@@ -63,8 +62,8 @@ TEST_F(UFile, MoveFileReplacesOnlyWhenAsked) {
     EXPECT_FALSE(ufile::moveFile(w(dir.file("a")), w(dir.file("b")), 0));
     ASSERT_EQ(g_logged.size(), 1u);
     EXPECT_NE(g_logged[0].find(L"flag = 0 failed! error = 17."), std::wstring::npos) << g_logged[0].c_str();
-    EXPECT_TRUE(ufile::moveFile(w(dir.file("a")), w(dir.file("b")),
-                                ufile::kMoveReplaceExisting | ufile::kMoveCopyAllowed));
+    EXPECT_TRUE(
+        ufile::moveFile(w(dir.file("a")), w(dir.file("b")), ufile::kMoveReplaceExisting | ufile::kMoveCopyAllowed));
     EXPECT_EQ(testing_support::readFile(dir.file("b")), "new");
     EXPECT_FALSE(ufile::exists(w(dir.file("a"))));
 }

@@ -247,8 +247,9 @@ TEST(XmlReader, Navigation) {
 
 TEST(XmlReader, NodesOfEveryType) {
     XmlReader reader;
-    ASSERT_TRUE(reader.setDoc(L"<?xml version=\"1.0\"?>\n<!-- note --><!DOCTYPE r [<!ENTITY e \"v\">]>"
-                              L"<r>t&amp;<![CDATA[c]]><?go now?><!-- c2 --><e/>  </r>"));
+    ASSERT_TRUE(
+        reader.setDoc(L"<?xml version=\"1.0\"?>\n<!-- note --><!DOCTYPE r [<!ENTITY e \"v\">]>"
+                      L"<r>t&amp;<![CDATA[c]]><?go now?><!-- c2 --><e/>  </r>"));
     // One line per node: type, name and (for nodes other than elements) data.
     auto walk = [&] {
         std::vector<std::wstring> seen;
@@ -352,13 +353,13 @@ TEST(XmlReader, DeepNestingIsWalkedWithoutRecursion) {
 TEST(XmlReader, HostileDocumentsEndWithBoundedErrors) {
     constexpr size_t kCount = 100000;
     const std::wstring cases[] = {
-        repeat(L"<a>", kCount),                                        // never closed
-        repeat(L"<a>", kCount) + repeat(L"</b>", kCount),              // end tags that close nothing
-        L"<b>" + repeat(L"<a>", kCount) + L"</b>",                     // one end tag closes them all
-        L"<b>" + repeat(L"<a>", kCount) + repeat(L"</b>", kCount),     // and again, many times
-        repeat(L"<", kCount),                                          // nothing but bad tags
-        repeat(L"<a/>", kCount),                                       // a forest of roots
-        L"<a " + repeat(L"x=\"1\" ", kCount) + L"/>",                  // a huge start tag
+        repeat(L"<a>", kCount),                                     // never closed
+        repeat(L"<a>", kCount) + repeat(L"</b>", kCount),           // end tags that close nothing
+        L"<b>" + repeat(L"<a>", kCount) + L"</b>",                  // one end tag closes them all
+        L"<b>" + repeat(L"<a>", kCount) + repeat(L"</b>", kCount),  // and again, many times
+        repeat(L"<", kCount),                                       // nothing but bad tags
+        repeat(L"<a/>", kCount),                                    // a forest of roots
+        L"<a " + repeat(L"x=\"1\" ", kCount) + L"/>",               // a huge start tag
     };
     for (const auto& text : cases) {
         SCOPED_TRACE(testing::Message() << "case #" << (&text - cases));

@@ -29,13 +29,13 @@
 #include "platform/system.h"
 #include "platform/window_headless.h"
 #include "skinui/base/attribute_values.h"
-#include "skinui/core/container.h"
 #include "skinui/builder/control_factory.h"
 #include "skinui/builder/dialog_builder.h"
-#include "skinui/resources/language_table.h"
-#include "skinui/resources/embedded_skin.h"
-#include "skinui/resources/resource_module.h"
 #include "skinui/builder/window_impl_base.h"
+#include "skinui/core/container.h"
+#include "skinui/resources/embedded_skin.h"
+#include "skinui/resources/language_table.h"
+#include "skinui/resources/resource_module.h"
 #include "utility/text_codec.h"
 
 namespace {
@@ -164,7 +164,8 @@ int main(int argc, char** argv) {
         } else if (a == "--no-compositor") {
             compositor = false;
         } else if ((a == "--set" || a == "--insert") && hasValue) {
-            staging.push_back({a == "--set" ? Staging::Kind::Set : Staging::Kind::Insert, utility::utf8ToWide(argv[++i])});
+            staging.push_back(
+                {a == "--set" ? Staging::Kind::Set : Staging::Kind::Insert, utility::utf8ToWide(argv[++i])});
         } else if (a == "--shared-font" && hasValue) {
             std::vector<std::wstring> pieces = splitColons(utility::utf8ToWide(argv[++i]), 3);
             if (pieces.size() < 3) return usage();
@@ -223,11 +224,12 @@ int main(int argc, char** argv) {
     auto& headless = *static_cast<platform::HeadlessWindow*>(window.GetHWND());
     headless.setComposited(compositor);
     CPaintManagerUI& manager = window.GetPaintManager();
-    for (const SharedFont& font : sharedFonts) manager.AddFont(font.id, font.face, font.size, font.bold, false, false, true);
+    for (const SharedFont& font : sharedFonts)
+        manager.AddFont(font.id, font.face, font.size, font.bold, false, false, true);
     for (const Staging& step : staging) {
         if (!stage(manager, step)) {
-            std::fprintf(stderr, "skinui-render: cannot apply %s %s\n", step.kind == Staging::Kind::Set ? "--set" : "--insert",
-                         narrow(step.spec).c_str());
+            std::fprintf(stderr, "skinui-render: cannot apply %s %s\n",
+                         step.kind == Staging::Kind::Set ? "--set" : "--insert", narrow(step.spec).c_str());
             return 1;
         }
     }

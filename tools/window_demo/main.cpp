@@ -60,7 +60,10 @@ public:
             case Message::Move: std::printf("move %d %d\n", e.point.x, e.point.y); return true;
             case Message::Size: std::printf("size %d %d\n", e.size.width, e.size.height); return true;
             case Message::Activate: std::printf("active %d\n", e.active ? 1 : 0); return true;
-            case Message::Close: std::printf("close\n"); w.destroy(); return true;
+            case Message::Close:
+                std::printf("close\n");
+                w.destroy();
+                return true;
             default: return false;
         }
     }
@@ -117,14 +120,20 @@ int main(int argc, char** argv) {
     bool headless = false, pickFolder = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--title" && i + 1 < argc) title = widen(argv[++i]);
-        else if (a == "--png" && i + 1 < argc) png = argv[++i];
-        else if (a == "--messagebox" && i + 1 < argc) messageText = argv[++i];
-        else if (a == "--headless") headless = true;
-        else if (a == "--pick-folder") pickFolder = true;
+        if (a == "--title" && i + 1 < argc)
+            title = widen(argv[++i]);
+        else if (a == "--png" && i + 1 < argc)
+            png = argv[++i];
+        else if (a == "--messagebox" && i + 1 < argc)
+            messageText = argv[++i];
+        else if (a == "--headless")
+            headless = true;
+        else if (a == "--pick-folder")
+            pickFolder = true;
         else {
-            std::fprintf(stderr, "usage: window-demo [--title TEXT] [--headless] [--png FILE] [--messagebox TEXT] "
-                                 "[--pick-folder]\n");
+            std::fprintf(stderr,
+                         "usage: window-demo [--title TEXT] [--headless] [--png FILE] [--messagebox TEXT] "
+                         "[--pick-folder]\n");
             return 2;
         }
     }

@@ -34,10 +34,14 @@ TEST(AttributeValues, PairsAndRectanglesTakeAnySingleSeparatorAndMissingNumbersA
         std::wstring_view text;
         SkinRect rect;
     } cases[] = {
-        {L"1,2,3,4", {1, 2, 3, 4}},   {L"1 2;3x4", {1, 2, 3, 4}}, {L"0,0,220,180", {0, 0, 220, 180}},
-        {L"-1,-2,3", {-1, -2, 3, 0}}, {L"640", {640, 0, 0, 0}},   // nothing is read past the end of the text
-        {L"5,", {5, 0, 0, 0}},        {L"1,,3,4", {1, 0, 3, 4}},  // an empty number reads as 0 and the next one starts
-                                                                  // past its separator
+        {L"1,2,3,4", {1, 2, 3, 4}},
+        {L"1 2;3x4", {1, 2, 3, 4}},
+        {L"0,0,220,180", {0, 0, 220, 180}},
+        {L"-1,-2,3", {-1, -2, 3, 0}},
+        {L"640", {640, 0, 0, 0}},  // nothing is read past the end of the text
+        {L"5,", {5, 0, 0, 0}},
+        {L"1,,3,4", {1, 0, 3, 4}},  // an empty number reads as 0 and the next one starts
+                                    // past its separator
         {L"", {0, 0, 0, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseRect(c.text), c.rect) << narrow(c.text);

@@ -52,8 +52,7 @@ TEST(ImageDescription, ItemsAndTheirEndings) {
         // Whitespace around "=" and before a key; more spaces after the single one are leading whitespace.
         {L"  file = 'a.png'  fade ='128'", spaced},
         // "scale9" is "corner"; unknown keys and empty values are passed over.
-        {L"file='btn_login.png' source='0,0,60,44' scale9='20,20,20,20' shadow='x' mask='#FFFF00FF' dest=''",
-         strip},
+        {L"file='btn_login.png' source='0,0,60,44' scale9='20,20,20,20' shadow='x' mask='#FFFF00FF' dest=''", strip},
         {L"res='LOGO' restype='PNG'", resource},
         {L"restype='PNG' res='LOGO'", resource},
         {L"file='a.png' restype='PNG'", named(L"a.png")},  // restype alone does nothing

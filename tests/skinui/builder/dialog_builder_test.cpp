@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "support/skinui/skin_archive.h"
+#include "skinui/builder/control_factory.h"
 #include "skinui/core/container.h"
 #include "skinui/core/control.h"
-#include "skinui/builder/control_factory.h"
 #include "skinui/core/paint_manager.h"
 #include "skinui/resources/resource_module.h"
+#include "support/skinui/skin_archive.h"
 #include "support/test_env.h"
 #include "utility/text_codec.h"
 

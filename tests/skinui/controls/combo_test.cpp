@@ -2,13 +2,13 @@
 // drop-down (a second headless window) through the focused-window lookup and its own controls.
 #include <gtest/gtest.h>
 
+#include "skinui/builder/control_factory.h"
 #include "skinui/controls/button.h"
 #include "skinui/controls/combo.h"
 #include "skinui/controls/combo_wnd.h"
-#include "skinui/builder/control_factory.h"
-#include "skinui/render/render_text.h"
 #include "skinui/core/scroll_bar.h"
 #include "skinui/layout/vertical_layout.h"
+#include "skinui/render/render_text.h"
 #include "support/skinui/headless_window.h"
 
 namespace {
@@ -17,7 +17,8 @@ using namespace toolkit_test;
 using Lines = std::vector<std::string>;
 
 // "lang" sits at the top left of the window: 200 x 30, its text 40 pixels in.
-const wchar_t kLayout[] = LR"(<Window size="400,300">
+const wchar_t kLayout[] =
+    LR"(<Window size="400,300">
   <VerticalLayout name="root">
     <Combo name="lang" width="200" height="30" textpadding="40,2,4,2" dropboxsize="0,120"
            dropbox="bkcolor=&quot;#FF102030&quot; inset=&quot;2,3,2,3&quot;" itemheight="24" itemfont="0"
@@ -171,13 +172,10 @@ TEST_F(Combo, SelectItemNotifiesOnlyChanges) {
         bool notified;
     };
     const Case cases[] = {
-        {-1, 1, true, 1, true},
-        {1, 3, true, 3, true},
-        {3, 3, true, 3, false},    // unchanged
-        {3, -1, true, -1, true},   // none
-        {-1, -1, true, -1, false},
-        {0, 2, false, 0, false},   // a disabled item
-        {0, 4, false, 0, false},   // past the end
+        {-1, 1, true, 1, true},    {1, 3, true, 3, true},   {3, 3, true, 3, false},  // unchanged
+        {3, -1, true, -1, true},                                                     // none
+        {-1, -1, true, -1, false}, {0, 2, false, 0, false},                          // a disabled item
+        {0, 4, false, 0, false},                                                     // past the end
         {0, -2, false, 0, false},
     };
     for (const Case& c : cases) {
@@ -361,8 +359,9 @@ TEST_F(Combo, KeysOpenTheDropDownAndMoveTheSelection) {
     EXPECT_EQ(notesOf(*window, {"itemselect"}), Lines(4, "itemselect lang"));
     EXPECT_FALSE(lang->IsDropDownOpen());
 
-    for (auto [key, state] : {std::pair{platform::Key::Space, 0u}, std::pair{platform::Key::Return, 0u},
-                              std::pair{platform::Key::F4, 0u}, std::pair{platform::Key::Down, platform::keystate::Alt}}) {
+    for (auto [key, state] :
+         {std::pair{platform::Key::Space, 0u}, std::pair{platform::Key::Return, 0u}, std::pair{platform::Key::F4, 0u},
+          std::pair{platform::Key::Down, platform::keystate::Alt}}) {
         SCOPED_TRACE(uint32_t(key));
         window->notes.clear();
         lang->SetFocus();

@@ -14,7 +14,8 @@ namespace {
 using namespace toolkit_test;
 using Lines = std::vector<std::string>;
 
-const wchar_t kLayout[] = LR"(<Window size="400,300">
+const wchar_t kLayout[] =
+    LR"(<Window size="400,300">
   <VerticalLayout name="root">
     <HorizontalLayout height="40">
       <Button name="ok" width="100" text="OK"/>
@@ -358,7 +359,8 @@ TEST_F(Controls, AnEditShowsTheCompositionAtTheCaretAndKeepsTheCaretInView) {
 }
 
 TEST_F(Controls, AnEditWithAutoSelectAllSelectsEverythingWhenItGetsTheFocus) {
-    auto window = open(LR"(<Window size="300,100"><VerticalLayout>
+    auto window = open(
+        LR"(<Window size="300,100"><VerticalLayout>
       <Edit name="a" height="30" text="keep me" autoselall="true"/>
       <Edit name="b" height="30" text="plain"/>
     </VerticalLayout></Window>)");
@@ -378,7 +380,8 @@ TEST_F(Controls, AnEditWithAutoSelectAllSelectsEverythingWhenItGetsTheFocus) {
 // Single-line labels without a width take their text's width, so a label and a link button sit side by side;
 // multi-line labels take the height their text needs at their width.
 TEST_F(Controls, LabelsSizeThemselvesToTheirText) {
-    auto window = open(LR"(<Window size="600,400"><VerticalLayout>
+    auto window = open(
+        LR"(<Window size="600,400"><VerticalLayout>
       <HorizontalLayout name="row" height="30">
         <Label name="short" text="Hi" textpadding="5,0,5,0"/>
         <Label name="long" text="A much longer caption"/>
@@ -412,7 +415,8 @@ TEST_F(Controls, LabelsSizeThemselvesToTheirText) {
 }
 
 TEST_F(Controls, ThePointerShowsAHandOverLinksAndHandButtonsAndABeamOverEdits) {
-    auto window = open(LR"(<Window size="300,200"><VerticalLayout>
+    auto window = open(
+        LR"(<Window size="300,200"><VerticalLayout>
       <Button name="hand" height="30" text="Visit" showcursor="true"/>
       <Button name="plain" height="30" text="Plain"/>
       <Button name="offhand" height="30" text="Off" showcursor="true" enabled="false"/>

@@ -5,15 +5,15 @@
 #include <cairo.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "skinui/render/render_text.h"
 #include "skinui/controls/rich_edit.h"
 #include "skinui/core/scroll_bar.h"
+#include "skinui/render/render_text.h"
 #include "support/skinui/headless_window.h"
 
 namespace {
@@ -21,7 +21,8 @@ namespace {
 using namespace toolkit_test;
 using Lines = std::vector<std::string>;
 
-const wchar_t kLayout[] = LR"(<Window size="400,320">
+const wchar_t kLayout[] =
+    LR"(<Window size="400,320">
   <Font id="1" name="Sans" size="1000"/>
   <VerticalLayout name="root" bkcolor="#FFFFFFFF">
     <RichEdit name="licence" height="120" vscrollbar="true" readonly="true" textpadding="6,4,6,4" textcolor="#FF000000"/>
@@ -47,8 +48,9 @@ CRichEditUI* richEdit(TestWindow& window, const std::wstring& name) {
 std::wstring licenceText(int paragraphs) {
     std::wstring text;
     for (int i = 1; i <= paragraphs; ++i) {
-        text += std::to_wstring(i) + L". The licensee may install and use the software on any number of devices "
-                                     L"owned by the licensee, subject to the terms below.\r\n";
+        text += std::to_wstring(i) +
+                L". The licensee may install and use the software on any number of devices "
+                L"owned by the licensee, subject to the terms below.\r\n";
     }
     return text;
 }
@@ -169,15 +171,10 @@ TEST_F(RichEdit, WheelAndKeysScrollTheDrawnTextAndStopAtTheEnds) {
         int expected;
     };
     const Step steps[] = {
-        {platform::Key::Up, 0},                     // already at the top
-        {platform::Key::Down, line},
-        {platform::Key::PageDown, line + page},
-        {platform::Key::PageUp, line},
-        {platform::Key::End, range},
-        {platform::Key::Down, range},               // already at the end
-        {platform::Key::PageDown, range},
-        {platform::Key::Up, range - line},
-        {platform::Key::Home, 0},
+        {platform::Key::Up, 0},  // already at the top
+        {platform::Key::Down, line},      {platform::Key::PageDown, line + page}, {platform::Key::PageUp, line},
+        {platform::Key::End, range},      {platform::Key::Down, range},  // already at the end
+        {platform::Key::PageDown, range}, {platform::Key::Up, range - line},      {platform::Key::Home, 0},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE("key " + std::to_string(uint32_t(step.key)) + " to " + std::to_string(step.expected));
@@ -319,7 +316,8 @@ TEST(RichEditAttributes, EachAttributeReachesItsSetting) {
         {L"readonly", L"true", [](const CRichEditUI& r) { return r.IsReadOnly(); }},
         {L"password", L"true", [](const CRichEditUI& r) { return r.IsPasswordMode(); }},
         {L"wanttab", L"true", [](const CRichEditUI& r) { return r.IsWantTab(); }},
-        {L"wantreturn", L"true", [](const CRichEditUI& r) { return r.IsWantReturn() && (r.GetControlFlags() & UIFLAG_WANTRETURN); }},
+        {L"wantreturn", L"true",
+         [](const CRichEditUI& r) { return r.IsWantReturn() && (r.GetControlFlags() & UIFLAG_WANTRETURN); }},
         {L"wantctrlreturn", L"true", [](const CRichEditUI& r) { return r.IsWantCtrlReturn(); }},
         {L"transparent", L"false", [](const CRichEditUI& r) { return !r.IsTransparent(); }},
         {L"rich", L"false", [](const CRichEditUI& r) { return !r.IsRich(); }},
@@ -334,11 +332,16 @@ TEST(RichEditAttributes, EachAttributeReachesItsSetting) {
         {L"font", L"3", [](const CRichEditUI& r) { return r.GetFont() == 3; }},
         {L"textcolor", L"#FF102030", [](const CRichEditUI& r) { return r.GetTextColor() == 0xFF102030; }},
         {L"textpadding", L"1,2,3,4",
-         [](const CRichEditUI& r) { return r.GetTextPadding() == SkinRect{1, 2, 3, 4}; }},
+         [](const CRichEditUI& r) {
+             return r.GetTextPadding() == SkinRect{1, 2, 3, 4};
+         }},
         {L"vscrollbar", L"true", [](const CRichEditUI& r) { return r.GetVerticalScrollBar() != nullptr; }},
         {L"hscrollbar", L"true", [](const CRichEditUI& r) { return r.GetHorizontalScrollBar() != nullptr; }},
         // Names of the base classes go on to them.
-        {L"inset", L"5,6,7,8", [](const CRichEditUI& r) { return r.GetInset() == SkinRect{5, 6, 7, 8}; }},
+        {L"inset", L"5,6,7,8",
+         [](const CRichEditUI& r) {
+             return r.GetInset() == SkinRect{5, 6, 7, 8};
+         }},
         {L"bkcolor", L"#FF00FF00", [](const CRichEditUI& r) { return r.GetBkColor() == 0xFF00FF00; }},
     };
     for (const Case& c : cases) {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <limits>
 
-#include "skinui/render/render_image.h"
 #include "skinui/core/scroll_bar.h"
+#include "skinui/render/render_image.h"
 #include "support/skinui/headless_window.h"
 #include "support/test_env.h"
 
@@ -27,7 +27,8 @@ platform::Point centre(const SkinRect& r) { return {(r.left + r.right) / 2, (r.t
 
 // Layout: a list of eight 50-pixel rows in a 200-pixel high box (range 200) with its own bar at x 104..120;
 // beside it a free vertical bar at {120,0,136,132} and a free horizontal one at {120,132,220,148}.
-const wchar_t kLayout[] = LR"(<Window size="240,200">
+const wchar_t kLayout[] =
+    LR"(<Window size="240,200">
   <HorizontalLayout>
     <VerticalLayout name="list" width="120" vscrollbar="true">
       <Control name="row0" height="50"/><Control name="row1" height="50"/><Control height="50"/>
@@ -81,26 +82,126 @@ TEST(ScrollBarLayout, PartsFollowRangeAndPosition) {
     };
     const Case cases[] = {
         // Track 168 of a 200 bar showing 200 of 400: the thumb is half the track.
-        {"top", {0, 0, 16, 200}, false, 200, 0, true, true,
-         {0, 0, 16, 16}, {0, 184, 16, 200}, {0, 16, 16, 184}, {0, 16, 16, 100}, {0, 50, 16, 66}},
-        {"middle", {0, 0, 16, 200}, false, 200, 100, true, true,
-         {0, 0, 16, 16}, {0, 184, 16, 200}, {0, 16, 16, 184}, {0, 58, 16, 142}, {0, 92, 16, 108}},
-        {"end", {0, 0, 16, 200}, false, 200, 200, true, true,
-         {0, 0, 16, 16}, {0, 184, 16, 200}, {0, 16, 16, 184}, {0, 100, 16, 184}, {0, 134, 16, 150}},
-        {"nothing to scroll", {0, 0, 16, 200}, false, 0, 0, true, true,
-         {0, 0, 16, 16}, {0, 184, 16, 200}, {0, 16, 16, 184}, {0, 16, 16, 184}, {0, 92, 16, 108}},
-        {"huge range keeps a minimum thumb", {0, 0, 16, 200}, false, 100000, 50000, true, true,
-         {0, 0, 16, 16}, {0, 184, 16, 200}, {0, 16, 16, 184}, {0, 92, 16, 108}, {0, 92, 16, 108}},
-        {"horizontal", {10, 50, 110, 66}, true, 100, 50, true, true,
-         {10, 50, 26, 66}, {94, 50, 110, 66}, {26, 50, 94, 66}, {43, 50, 77, 66}, {52, 50, 68, 66}},
-        {"no buttons", {0, 0, 16, 100}, false, 300, 300, false, false,
-         {}, {}, {0, 0, 16, 100}, {0, 75, 16, 100}, {0, 79, 16, 95}},
-        {"one button, range and position below 0", {0, 0, 16, 100}, false, -5, -7, true, false,
-         {0, 0, 16, 16}, {}, {0, 16, 16, 100}, {0, 16, 16, 100}, {0, 50, 16, 66}},
-        {"track shorter than the minimum thumb", {0, 0, 16, 40}, false, 1000, 0, true, true,
-         {0, 0, 16, 16}, {0, 24, 16, 40}, {0, 16, 16, 24}, {0, 16, 16, 24}, {0, 16, 16, 24}},
-        {"shorter than its buttons", {0, 0, 16, 20}, false, 100, 50, true, true,
-         {0, 0, 16, 10}, {0, 10, 16, 20}, {}, {}, {}},
+        {"top",
+         {0, 0, 16, 200},
+         false,
+         200,
+         0,
+         true,
+         true,
+         {0, 0, 16, 16},
+         {0, 184, 16, 200},
+         {0, 16, 16, 184},
+         {0, 16, 16, 100},
+         {0, 50, 16, 66}},
+        {"middle",
+         {0, 0, 16, 200},
+         false,
+         200,
+         100,
+         true,
+         true,
+         {0, 0, 16, 16},
+         {0, 184, 16, 200},
+         {0, 16, 16, 184},
+         {0, 58, 16, 142},
+         {0, 92, 16, 108}},
+        {"end",
+         {0, 0, 16, 200},
+         false,
+         200,
+         200,
+         true,
+         true,
+         {0, 0, 16, 16},
+         {0, 184, 16, 200},
+         {0, 16, 16, 184},
+         {0, 100, 16, 184},
+         {0, 134, 16, 150}},
+        {"nothing to scroll",
+         {0, 0, 16, 200},
+         false,
+         0,
+         0,
+         true,
+         true,
+         {0, 0, 16, 16},
+         {0, 184, 16, 200},
+         {0, 16, 16, 184},
+         {0, 16, 16, 184},
+         {0, 92, 16, 108}},
+        {"huge range keeps a minimum thumb",
+         {0, 0, 16, 200},
+         false,
+         100000,
+         50000,
+         true,
+         true,
+         {0, 0, 16, 16},
+         {0, 184, 16, 200},
+         {0, 16, 16, 184},
+         {0, 92, 16, 108},
+         {0, 92, 16, 108}},
+        {"horizontal",
+         {10, 50, 110, 66},
+         true,
+         100,
+         50,
+         true,
+         true,
+         {10, 50, 26, 66},
+         {94, 50, 110, 66},
+         {26, 50, 94, 66},
+         {43, 50, 77, 66},
+         {52, 50, 68, 66}},
+        {"no buttons",
+         {0, 0, 16, 100},
+         false,
+         300,
+         300,
+         false,
+         false,
+         {},
+         {},
+         {0, 0, 16, 100},
+         {0, 75, 16, 100},
+         {0, 79, 16, 95}},
+        {"one button, range and position below 0",
+         {0, 0, 16, 100},
+         false,
+         -5,
+         -7,
+         true,
+         false,
+         {0, 0, 16, 16},
+         {},
+         {0, 16, 16, 100},
+         {0, 16, 16, 100},
+         {0, 50, 16, 66}},
+        {"track shorter than the minimum thumb",
+         {0, 0, 16, 40},
+         false,
+         1000,
+         0,
+         true,
+         true,
+         {0, 0, 16, 16},
+         {0, 24, 16, 40},
+         {0, 16, 16, 24},
+         {0, 16, 16, 24},
+         {0, 16, 16, 24}},
+        {"shorter than its buttons",
+         {0, 0, 16, 20},
+         false,
+         100,
+         50,
+         true,
+         true,
+         {0, 0, 16, 10},
+         {0, 10, 16, 20},
+         {},
+         {},
+         {}},
         {"upside down", {0, 100, 16, 0}, false, 100, 50, true, true, {}, {}, {}, {}, {}},
         {"no thickness", {0, 0, 0, 100}, false, 100, 50, true, true, {}, {}, {}, {}, {}},
     };
@@ -166,8 +267,8 @@ TEST_F(ScrollBars, AClickOnTheTrackPagesTowardsIt) {
         int expected;
     };
     const Step steps[] = {
-        {nearEnd, 132}, {nearEnd, 264}, {nearStart, 132}, {nearEnd, 264},
-        {nearEnd, 396}, {nearEnd, 500},  // clamped at the range
+        {nearEnd, 132},   {nearEnd, 264}, {nearStart, 132},
+        {nearEnd, 264},   {nearEnd, 396}, {nearEnd, 500},  // clamped at the range
         {nearStart, 368},
     };
     for (const Step& step : steps) {
@@ -224,7 +325,7 @@ TEST_F(ScrollBars, DraggingTheThumbMovesThePositionProportionally) {
     };
     // "free": track 100, thumb 20, range 500: a pixel is 6.25. "hfree": track 68, thumb 34, range 100.
     const Case cases[] = {
-        {L"free", 40, 250}, {L"free", 13, 81}, {L"free", 200, 500}, {L"free", -30, 0},
+        {L"free", 40, 250}, {L"free", 13, 81},   {L"free", 200, 500},   {L"free", -30, 0},
         {L"hfree", 17, 50}, {L"hfree", 34, 100}, {L"hfree", 1000, 100},
     };
     for (const Case& c : cases) {
@@ -263,7 +364,7 @@ TEST_F(ScrollBars, HotStatesFollowThePointer) {
         {centre(parts.thumb), 0, 0, hot},
         {centre(parts.button2), 0, hot, 0},
         {{parts.button2.left + 1, parts.track.bottom - 5}, 0, 0, 0},  // bare track
-        {{10, 10}, 0, 0, 0},                                        // off the bar
+        {{10, 10}, 0, 0, 0},                                          // off the bar
     };
     for (const Case& c : cases) {
         window->headless().mouseMove(c.at.x, c.at.y);
@@ -339,14 +440,24 @@ TEST_F(ScrollBars, AContainersBarMovesTheContent) {
              release(*window, {from.x, from.y + 42});
          },
          108},
-        {"wheel over the bar", [&] {
+        {"wheel over the bar",
+         [&] {
              const platform::Point p = centre(vbar->GetParts().track);
              window->headless().wheel(-platform::kWheelNotch, p.x, p.y);
              settle(*window);
-         }, 116},
-        {"track below the thumb", [&] { click(*window, {112, vbar->GetParts().track.bottom - 1}); }, 200},
+         },
+         116},
+        {"track below the thumb",
+         [&] {
+             click(*window, {112, vbar->GetParts().track.bottom - 1});
+         },
+         200},
         {"button down at the end", [&] { click(*window, centre(vbar->GetParts().button2)); }, 200},
-        {"track above the thumb", [&] { click(*window, {112, vbar->GetParts().track.top + 1}); }, 0},
+        {"track above the thumb",
+         [&] {
+             click(*window, {112, vbar->GetParts().track.top + 1});
+         },
+         0},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -368,8 +479,8 @@ TEST_F(ScrollBars, PositionStaysInsideTheRange) {
         int range, pos, expectedRange, expectedPos;
     };
     const Case cases[] = {
-        {500, -5, 500, 0}, {500, 9999, 500, 500}, {500, 300, 500, 300},
-        {50, 300, 50, 50},  // a smaller range pulls the position in
+        {500, -5, 500, 0},    {500, 9999, 500, 500},
+        {500, 300, 500, 300}, {50, 300, 50, 50},  // a smaller range pulls the position in
         {-3, 10, 0, 0},
     };
     for (const Case& c : cases) {
@@ -399,13 +510,15 @@ TEST_F(ScrollBars, PositionStaysInsideTheRange) {
 TEST(ScrollBarAttributes, AreParsed) {
     CScrollBarUI bar;
     // Built-in images until a skin says otherwise: four 8 x 8 states side by side.
-    EXPECT_EQ(bar.GetImage(Part::Button1, State::Normal), L"file='scroll_button1.png' source='0,0,8,8' mask='#FFFF00FF'");
+    EXPECT_EQ(bar.GetImage(Part::Button1, State::Normal),
+              L"file='scroll_button1.png' source='0,0,8,8' mask='#FFFF00FF'");
     EXPECT_EQ(bar.GetImage(Part::Thumb, State::Hot), L"file='scroll_thumb.png' source='8,0,16,8' mask='#FFFF00FF'");
     EXPECT_EQ(bar.GetImage(Part::Rail, State::Pushed), L"file='scroll_tail.png' source='16,0,24,8' mask='#FFFF00FF'");
     EXPECT_EQ(bar.GetImage(Part::Bk, State::Disabled), L"file='scroll_back.png' source='24,0,32,8' mask='#FFFF00FF'");
 
-    bar.ApplyAttributeList(L"value=\"300\" range=\"400\" linesize=\"12\" scrollunit=\"3\" showbutton1=\"false\" "
-                           L"button1color=\"#FF010203\" button2color=\"#FF040506\" thumbcolor=\"#FF070809\" hor=\"true\"");
+    bar.ApplyAttributeList(
+        L"value=\"300\" range=\"400\" linesize=\"12\" scrollunit=\"3\" showbutton1=\"false\" "
+        L"button1color=\"#FF010203\" button2color=\"#FF040506\" thumbcolor=\"#FF070809\" hor=\"true\"");
     EXPECT_EQ(bar.GetScrollRange(), 400);
     EXPECT_EQ(bar.GetScrollPos(), 300) << "a value given before the range is not lost";
     EXPECT_EQ(bar.GetLineSize(), 12);
@@ -419,9 +532,11 @@ TEST(ScrollBarAttributes, AreParsed) {
     EXPECT_EQ(bar.GetFixedHeight(), CScrollBarUI::kDefaultSize);
     EXPECT_EQ(bar.GetFixedWidth(), 0);
 
-    const std::pair<const wchar_t*, Part> parts[] = {
-        {L"button1", Part::Button1}, {L"button2", Part::Button2}, {L"thumb", Part::Thumb},
-        {L"rail", Part::Rail}, {L"bk", Part::Bk}};
+    const std::pair<const wchar_t*, Part> parts[] = {{L"button1", Part::Button1},
+                                                     {L"button2", Part::Button2},
+                                                     {L"thumb", Part::Thumb},
+                                                     {L"rail", Part::Rail},
+                                                     {L"bk", Part::Bk}};
     const std::pair<const wchar_t*, State> states[] = {
         {L"normal", State::Normal}, {L"hot", State::Hot}, {L"pushed", State::Pushed}, {L"disabled", State::Disabled}};
     for (const auto& [partName, part] : parts) {
@@ -442,7 +557,8 @@ TEST(ScrollBarAttributes, AreParsed) {
 }
 
 TEST_F(ScrollBars, ASkinsDefaultListsStyleAContainersBars) {
-    auto window = open(LR"(<Window size="100,100">
+    auto window = open(
+        LR"(<Window size="100,100">
   <Default name="VScrollBar" value="linesize=&quot;20&quot; thumbnormalimage=&quot;v.png&quot;"/>
   <Default name="HScrollBar" value="thumbcolor=&quot;#FF00FF00&quot; showbutton2=&quot;false&quot;"/>
   <VerticalLayout name="list" vscrollbar="true" hscrollbar="true" hscrollbarstyle="linesize=&quot;3&quot;"/>
@@ -485,9 +601,11 @@ uint32_t stripColor(Part part, State state) {
 // The built-in descriptions read scroll_*.png; these strips stand in for a skin's files. The rail's left
 // half is mask magenta, so the thumb shows through it there.
 void registerStrips() {
-    const std::pair<const wchar_t*, Part> files[] = {
-        {L"scroll_button1.png", Part::Button1}, {L"scroll_button2.png", Part::Button2},
-        {L"scroll_thumb.png", Part::Thumb}, {L"scroll_tail.png", Part::Rail}, {L"scroll_back.png", Part::Bk}};
+    const std::pair<const wchar_t*, Part> files[] = {{L"scroll_button1.png", Part::Button1},
+                                                     {L"scroll_button2.png", Part::Button2},
+                                                     {L"scroll_thumb.png", Part::Thumb},
+                                                     {L"scroll_tail.png", Part::Rail},
+                                                     {L"scroll_back.png", Part::Bk}};
     for (const auto& [file, part] : files) {
         std::vector<uint8_t> rgba;
         for (int y = 0; y < 8; ++y) {

@@ -2,12 +2,12 @@
 // built trees for the plain container, floating children, tab pages, scroll bars and visibility.
 #include <gtest/gtest.h>
 
-#include "skinui/core/box_layout.h"
-#include "skinui/render/color_theme.h"
-#include "skinui/core/container.h"
 #include "skinui/builder/dialog_builder.h"
+#include "skinui/core/box_layout.h"
+#include "skinui/core/container.h"
 #include "skinui/core/scroll_bar.h"
 #include "skinui/layout/tab_layout.h"
+#include "skinui/render/color_theme.h"
 #include "utility/text_codec.h"
 
 using namespace SkinUI;
@@ -88,8 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The adjustable b ends exactly where the child padding before c begins.
         BoxCase{"ChildPaddingAndPadding",
                 vertical({0, 0, 100, 100}, 10),
-                {with(fixedMain(V, 20), [](BoxChild& c) { c.padding = {5, 5, 5, 5}; }), kAdjustable,
-                 fixedMain(V, 30)},
+                {with(fixedMain(V, 20),
+                      [](BoxChild& c) {
+                          c.padding = {5, 5, 5, 5};
+                      }),
+                 kAdjustable, fixedMain(V, 30)},
                 {{5, 5, 95, 25}, {0, 40, 100, 60}, {0, 70, 100, 100}},
                 {10, 100}},
         BoxCase{"HorizontalMirrorsVertical",
@@ -105,10 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {40, 50}},
         BoxCase{"ChildAlignRightWithPadding",
                 vertical({0, 0, 100, 50}, 0, BoxAlign::End),
-                {with(kAdjustable, [](BoxChild& c) {
-                    c.fixed.cx = 40;
-                    c.padding = {0, 0, 8, 0};
-                })},
+                {with(kAdjustable,
+                      [](BoxChild& c) {
+                          c.fixed.cx = 40;
+                          c.padding = {0, 0, 8, 0};
+                      })},
                 {{52, 0, 92, 50}},
                 {48, 50}},
         BoxCase{"ChildVAlignBottom",
@@ -184,38 +188,60 @@ INSTANTIATE_TEST_SUITE_P(
         // The plain container lays every child over its inner rectangle, within the child's limits.
         TreeCase{"ContainerInsetAndLimits",
                  LR"(<Container inset="10,5,10,5"><Control maxwidth="50"/><Control minheight="300"/></Container>)",
-                 {0, 0, 200, 100}, {0}, {10, 5, 60, 95}},
+                 {0, 0, 200, 100},
+                 {0},
+                 {10, 5, 60, 95}},
         TreeCase{"ContainerMinimumHeight",
                  LR"(<Container inset="10,5,10,5"><Control maxwidth="50"/><Control minheight="300"/></Container>)",
-                 {0, 0, 200, 100}, {1}, {10, 5, 190, 305}},
+                 {0, 0, 200, 100},
+                 {1},
+                 {10, 5, 190, 305}},
         // "pos" then "width" and "height": at (240, 80) relative to the parent, 160 x 44.
-        TreeCase{"FloatPosThenSize",
-                 LR"(<VerticalLayout><Control float="true" pos="240,80,0,0" width="160" height="44"/></VerticalLayout>)",
-                 {10, 10, 640, 410}, {0}, {250, 90, 410, 134}},
+        TreeCase{
+            "FloatPosThenSize",
+            LR"(<VerticalLayout><Control float="true" pos="240,80,0,0" width="160" height="44"/></VerticalLayout>)",
+            {10, 10, 640, 410},
+            {0},
+            {250, 90, 410, 134}},
         TreeCase{"FloatPosWithoutWidth",
                  LR"(<VerticalLayout><Control float="true" pos="240,80,0,0" height="44"/></VerticalLayout>)",
-                 {10, 10, 640, 410}, {0}, {250, 90, 250, 134}},
+                 {10, 10, 640, 410},
+                 {0},
+                 {250, 90, 250, 134}},
         // Floating children take no room from the flow: the second child still starts at the top.
         TreeCase{"FloatTakesNoRoom",
                  LR"(<VerticalLayout><Control float="true" pos="0,0,50,50"/><Control height="20"/></VerticalLayout>)",
-                 {0, 0, 100, 100}, {1}, {0, 0, 100, 20}},
+                 {0, 0, 100, 100},
+                 {1},
+                 {0, 0, 100, 20}},
         // Anchored at the parent's centre by percentages, whatever the parent's size.
         TreeCase{"FloatPercentCentre",
                  LR"(<Container><Control float="0.5,0.5,0.5,0.5" pos="-20,-10,20,10"/></Container>)",
-                 {0, 0, 200, 100}, {0}, {80, 40, 120, 60}},
+                 {0, 0, 200, 100},
+                 {0},
+                 {80, 40, 120, 60}},
         TreeCase{"FloatPercentCentreGrown",
                  LR"(<Container><Control float="0.5,0.5,0.5,0.5" pos="-20,-10,20,10"/></Container>)",
-                 {0, 0, 400, 200}, {0}, {180, 90, 220, 110}},
+                 {0, 0, 400, 200},
+                 {0},
+                 {180, 90, 220, 110}},
         // The selected page fills the inner rectangle less its padding, or takes its own width.
         TreeCase{"TabPageWithPadding",
                  LR"(<TabLayout inset="2,2,2,2"><Control padding="3,4,5,6"/><Control/></TabLayout>)",
-                 {0, 0, 100, 100}, {0}, {5, 6, 93, 92}},
+                 {0, 0, 100, 100},
+                 {0},
+                 {5, 6, 93, 92}},
         TreeCase{"TabSelectedPageOwnWidth",
                  LR"(<TabLayout selectedid="1"><Control/><Control width="40"/></TabLayout>)",
-                 {0, 0, 100, 100}, {1}, {0, 0, 40, 100}},
-        TreeCase{"NestedLayouts",
-                 LR"(<VerticalLayout><HorizontalLayout height="30" childpadding="4"><Control width="10"/><Control/></HorizontalLayout></VerticalLayout>)",
-                 {0, 0, 100, 100}, {0, 1}, {14, 0, 100, 30}}),
+                 {0, 0, 100, 100},
+                 {1},
+                 {0, 0, 40, 100}},
+        TreeCase{
+            "NestedLayouts",
+            LR"(<VerticalLayout><HorizontalLayout height="30" childpadding="4"><Control width="10"/><Control/></HorizontalLayout></VerticalLayout>)",
+            {0, 0, 100, 100},
+            {0, 1},
+            {14, 0, 100, 30}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TabLayout, ShowsOnlyTheSelectedPage) {
@@ -244,7 +270,8 @@ TEST(TabLayout, ShowsOnlyTheSelectedPage) {
 }
 
 TEST(Visibility, HidingAContainerHidesItsSubtreeAndShowingRestoresEachChild) {
-    auto root = build(LR"(<VerticalLayout>
+    auto root = build(
+        LR"(<VerticalLayout>
         <VerticalLayout>
           <Control/>
           <Control visible="false"/>
@@ -268,14 +295,16 @@ TEST(Visibility, HidingAContainerHidesItsSubtreeAndShowingRestoresEachChild) {
     EXPECT_FALSE(hidden->IsVisible()) << "a child hidden by itself stays hidden";
 
     // "visible" false on a layout in the markup: the children report invisible, their flags stay true.
-    auto hiddenRoot = build(LR"(<VerticalLayout><VerticalLayout visible="false"><Control/></VerticalLayout></VerticalLayout>)");
+    auto hiddenRoot =
+        build(LR"(<VerticalLayout><VerticalLayout visible="false"><Control/></VerticalLayout></VerticalLayout>)");
     CControlUI* inner = child(child(hiddenRoot.get(), 0), 0);
     EXPECT_FALSE(inner->IsVisible());
     EXPECT_TRUE(inner->IsOwnVisible());
 }
 
 TEST(ScrollBars, AppearWhenTheContentIsTallerAndGoWhenItFits) {
-    auto root = build(LR"(<VerticalLayout vscrollbar="true"><Control height="80"/><Control height="80"/></VerticalLayout>)");
+    auto root =
+        build(LR"(<VerticalLayout vscrollbar="true"><Control height="80"/><Control height="80"/></VerticalLayout>)");
     auto* box = static_cast<CContainerUI*>(root->GetInterface(L"Container"));
     box->SetPos({0, 0, 100, 100});
     CScrollBarUI* bar = box->GetVerticalScrollBar();

@@ -24,7 +24,9 @@ public:
     std::vector<std::string> calls;
     void onOk(TNotifyMsg&) { calls.push_back("ok"); }
     void onAnyClick(TNotifyMsg&) { calls.push_back("any click"); }
-    void onLastAnyClick(TNotifyMsg& msg) { calls.push_back("last any click " + utility::wideToUtf8(msg.pSender->GetName())); }
+    void onLastAnyClick(TNotifyMsg& msg) {
+        calls.push_back("last any click " + utility::wideToUtf8(msg.pSender->GetName()));
+    }
     void onListScroll(intptr_t wParam, intptr_t lParam) {
         calls.push_back("scroll " + std::to_string(wParam) + " " + std::to_string(lParam));
     }
@@ -101,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PumpCase{"NoEntryNoFallback", L"scroll", L"other", L"", {}, {}},
                       PumpCase{"TypeComparedExactly", L"Click", L"okbtn", L"", {}, {}},
                       PumpCase{"VirtualWindowIgnoringCase", L"click", L"okbtn", L"page", {}, {"page click"}},
-                      PumpCase{"VirtualWindowWithoutAHandler", L"click", L"other", L"PAGE",
-                               {"last any click other"}, {}},
+                      PumpCase{
+                          "VirtualWindowWithoutAHandler", L"click", L"other", L"PAGE", {"last any click other"}, {}},
                       PumpCase{"UnknownVirtualWindow", L"click", L"okbtn", L"nowhere", {"ok"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

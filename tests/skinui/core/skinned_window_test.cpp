@@ -85,7 +85,8 @@ protected:
 //   |  +---------------------+    | 96
 //   +-----------------------------+ 120
 std::wstring layeredLayout(const std::wstring& windowExtra) {
-    return LR"(<Window size="200,120" layeredimage="file='shadow.png' corner='10,10,10,10'" )" + windowExtra + LR"(>
+    return LR"(<Window size="200,120" layeredimage="file='shadow.png' corner='10,10,10,10'" )" + windowExtra +
+           LR"(>
   <VerticalLayout name="root" width="160" height="80" padding="16,16,0,0" bkcolor="#FFE0C040" borderround="8,8">
     <ProbeButton name="ok" float="true" pos="20,20,60,50"/>
   </VerticalLayout>
@@ -106,7 +107,8 @@ TEST_F(SkinnedWindow, ALayeredWindowPaintsItsImageBehindARootInsideTheMargin) {
 TEST_F(SkinnedWindow, LayeredOpacityFadesTheWholeWindow) {
     auto window = openWith(layeredLayout(L"layeredopacity=\"128\""), true);
     // Premultiplied: alpha 128 scales every channel alike, the image and the panel both.
-    for (auto [x, y, colour] : std::initializer_list<std::tuple<int, int, uint32_t>>{{2, 2, kShadow}, {100, 60, kPanel}}) {
+    for (auto [x, y, colour] :
+         std::initializer_list<std::tuple<int, int, uint32_t>>{{2, 2, kShadow}, {100, 60, kPanel}}) {
         uint32_t p = pixel(*window, x, y);
         EXPECT_NEAR(int(p >> 24), 128, 1) << x << "," << y;
         EXPECT_NEAR(int((p >> 16) & 0xFF), int((colour >> 16) & 0xFF) * 128 / 255, 1) << x << "," << y;
@@ -149,16 +151,18 @@ TEST_F(SkinnedWindow, ALayeredWindowTakesInputOnlyOnItsPanel) {
 }
 
 TEST_F(SkinnedWindow, AnOpaqueWindowKeepsItsRootOnTheWholeClientArea) {
-    auto window = openWith(LR"(<Window size="200,120">
+    auto window = openWith(
+        LR"(<Window size="200,120">
   <VerticalLayout name="root" width="160" height="80" padding="16,16,0,0" bkcolor="#FFE0C040"/>
 </Window>)",
-                           true);
+        true);
     EXPECT_EQ(find(*window, L"root")->GetPos(), (SkinRect{0, 0, 200, 120}));
     EXPECT_TRUE(window->headless().inputShape().empty());
 }
 
 TEST_F(SkinnedWindow, AFloatingControlWithABackgroundAndNoSizeTakesThePicturesSize) {
-    auto window = openWith(LR"(<Window size="300,200">
+    auto window = openWith(
+        LR"(<Window size="300,200">
   <VerticalLayout name="root">
     <Control name="whole" float="true" pos="10,10,0,0" bkimage="strip.png"/>
     <Control name="cut" float="true" pos="10,40,0,0" bkimage="file='strip.png' source='30,0,60,20'"/>
@@ -167,14 +171,14 @@ TEST_F(SkinnedWindow, AFloatingControlWithABackgroundAndNoSizeTakesThePicturesSi
     <Control name="flowing" height="10" bkimage="strip.png"/>
   </VerticalLayout>
 </Window>)",
-                           false);
+        false);
     struct Case {
         const wchar_t* name;
         SkinRect pos;
     };
-    for (const Case& c : {Case{L"whole", {10, 10, 130, 30}}, Case{L"cut", {10, 40, 40, 60}},
-                          Case{L"sized", {10, 70, 60, 70}}, Case{L"missing", {10, 100, 10, 100}},
-                          Case{L"flowing", {0, 0, 300, 10}}}) {
+    for (const Case& c :
+         {Case{L"whole", {10, 10, 130, 30}}, Case{L"cut", {10, 40, 40, 60}}, Case{L"sized", {10, 70, 60, 70}},
+          Case{L"missing", {10, 100, 10, 100}}, Case{L"flowing", {0, 0, 300, 10}}}) {
         EXPECT_EQ(find(*window, c.name)->GetPos(), c.pos) << narrow(c.name);
     }
 }

@@ -2,8 +2,8 @@
 // the notification queue, control timers, Escape, the frame's hit test and controls removed in a handler.
 #include <gtest/gtest.h>
 
-#include "support/test_env.h"
 #include "support/skinui/headless_window.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ using Lines = std::vector<std::string>;
 //   +-------------------------------------------------------------+ 170
 //   |  rest (Control)                                             |
 //   +-------------------------------------------------------------+ 400
-const wchar_t kLayout[] = LR"(<Window size="640,400" caption="0,0,220,180">
+const wchar_t kLayout[] =
+    LR"(<Window size="640,400" caption="0,0,220,180">
   <VerticalLayout name="root">
     <HorizontalLayout name="bar" height="40">
       <ProbeButton name="a" width="100"/>
@@ -157,7 +158,8 @@ TEST_F(WindowEvents, EscapeClosesWithCodeOneAndStillReachesTheFocusedControl) {
 }
 
 TEST_F(WindowEvents, CloseButtonClosesWithCodeOne) {
-    auto window = open(LR"(<Window size="200,100"><HorizontalLayout><ProbeButton name="closebtn"/></HorizontalLayout></Window>)");
+    auto window =
+        open(LR"(<Window size="200,100"><HorizontalLayout><ProbeButton name="closebtn"/></HorizontalLayout></Window>)");
     clickOn(*window, L"closebtn");
     EXPECT_TRUE(window->finalSeen);
     EXPECT_EQ(window->GetCloseCode(), 1);
@@ -211,7 +213,8 @@ TEST_F(WindowEvents, APressInTheCaptionDragsTheWindowAndOnAButtonClicks) {
 }
 
 TEST_F(WindowEvents, NamesGoToTheLaterSiblingAndToTheContainerOverItsChild) {
-    auto window = open(LR"(<Window size="200,100"><VerticalLayout>
+    auto window = open(
+        LR"(<Window size="200,100"><VerticalLayout>
         <Control name="twin" userdata="first"/>
         <Control name="twin" userdata="second"/>
         <HorizontalLayout name="box" userdata="outer"><Control name="box" userdata="inner"/></HorizontalLayout>
@@ -257,7 +260,8 @@ using namespace toolkit_test;
 using WindowFrame = HeadlessToolkitTest;
 
 TEST_F(WindowFrame, MaximiseAndRestoreButtonsFollowTheWindowState) {
-    auto window = open(LR"(<Window size="300,200" roundcorner="10,10"><HorizontalLayout height="30">
+    auto window = open(
+        LR"(<Window size="300,200" roundcorner="10,10"><HorizontalLayout height="30">
         <ProbeButton name="maxbtn" width="30"/>
         <ProbeButton name="restorebtn" width="30" visible="false"/>
         <ProbeButton name="minbtn" width="30"/>

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/main_loop.h"
-#include "skinui/core/control.h"
 #include "skinui/builder/window_impl_base.h"
+#include "skinui/core/control.h"
 #include "utility/text_codec.h"
 
 namespace {

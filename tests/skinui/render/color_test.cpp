@@ -99,17 +99,30 @@ TEST(Borders, WidthsColoursAndShapes) {
         bool focused;
         std::vector<std::pair<std::pair<int, int>, uint32_t>> pixels;
     } cases[] = {
-        {"width 1", border({1, 1, 1, 1}, kBorder), false,
+        {"width 1",
+         border({1, 1, 1, 1}, kBorder),
+         false,
          {{{5, 5}, kBorder}, {{24, 24}, kBorder}, {{6, 6}, kWhite}, {{4, 4}, kWhite}, {{25, 25}, kWhite}}},
-        {"width 3 lies inside", border({3, 3, 3, 3}, kBorder), false,
+        {"width 3 lies inside",
+         border({3, 3, 3, 3}, kBorder),
+         false,
          {{{5, 15}, kBorder}, {{7, 15}, kBorder}, {{8, 15}, kWhite}, {{22, 15}, kBorder}, {{21, 15}, kWhite}}},
         {"focus colour while focused", border({1, 1, 1, 1}, kBorder, kFocus), true, {{{5, 15}, kFocus}}},
         {"focus colour alone, not focused", border({1, 1, 1, 1}, 0, kFocus), false, {{{5, 15}, kWhite}}},
         {"left width 0 draws nothing", border({0, 2, 2, 2}, kBorder), false, {{{15, 5}, kWhite}, {{24, 15}, kWhite}}},
-        {"sides of their own width", border({1, 0, 4, 2}, kBorder), false,
-         {{{5, 15}, kBorder}, {{6, 15}, kWhite}, {{15, 5}, kWhite}, {{21, 15}, kBorder}, {{20, 15}, kWhite},
-          {{15, 23}, kBorder}, {{15, 22}, kWhite}}},
-        {"round", border({1, 1, 1, 1}, kBorder, 0, {10, 10}), false,
+        {"sides of their own width",
+         border({1, 0, 4, 2}, kBorder),
+         false,
+         {{{5, 15}, kBorder},
+          {{6, 15}, kWhite},
+          {{15, 5}, kWhite},
+          {{21, 15}, kBorder},
+          {{20, 15}, kWhite},
+          {{15, 23}, kBorder},
+          {{15, 22}, kWhite}}},
+        {"round",
+         border({1, 1, 1, 1}, kBorder, 0, {10, 10}),
+         false,
          {{{5, 5}, kWhite}, {{15, 5}, kBorder}, {{5, 15}, kBorder}}},
     };
     for (const Case& c : cases) {
@@ -117,7 +130,8 @@ TEST(Borders, WidthsColoursAndShapes) {
         DrawBorder(canvas.cr(), rect, c.border, c.focused);
         for (const auto& [point, color] : c.pixels) {
             EXPECT_TRUE(near(canvas.at(point.first, point.second), color, 1))
-                << c.what << " at " << point.first << "," << point.second << ": " << hex(canvas.at(point.first, point.second));
+                << c.what << " at " << point.first << "," << point.second << ": "
+                << hex(canvas.at(point.first, point.second));
         }
     }
 }
@@ -186,8 +200,7 @@ TEST_F(ThemeColors, ColorsIniReplacesTheListKeyByKey) {
         uint32_t color;
     } cases[] = {
         {0, 0xFF06061F},  // empty: its own default, not the built-in colour
-        {1, 0xFF20203A}, {2, 0xFF1F1F39}, {3, 0xFF06061F},
-        {4, 0xFF000000},  // "content"
+        {1, 0xFF20203A}, {2, 0xFF1F1F39}, {3, 0xFF06061F}, {4, 0xFF000000},  // "content"
         {5, 0xFF20203A}, {6, 0xFF123456}, {7, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(hex(GetThemeColor(c.index)), hex(c.color)) << c.index;

@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "render_test_support.h"
-#include "skinui/core/control.h"
 #include "skinui/builder/dialog_builder.h"
 #include "skinui/controls/combo.h"
 #include "skinui/controls/edit.h"
 #include "skinui/controls/rich_edit.h"
+#include "skinui/core/control.h"
 #include "skinui/core/paint_manager.h"
 #include "support/test_env.h"
 #include "utility/text_codec.h"
@@ -30,7 +30,9 @@ uint32_t buttonStrip(int x, int y) {
     return colors[x / 40];
 }
 
-uint32_t checkMark(int x, int y) { return (x == y || x == 15 - y || x < 2 || y < 2 || x > 13 || y > 13) ? 0xFF202020 : 0xFFFFFFFF; }
+uint32_t checkMark(int x, int y) {
+    return (x == y || x == 15 - y || x < 2 || y < 2 || x > 13 || y > 13) ? 0xFF202020 : 0xFFFFFFFF;
+}
 uint32_t checkEmpty(int x, int y) { return (x < 2 || y < 2 || x > 13 || y > 13) ? 0xFF202020 : 0xFFFFFFFF; }
 uint32_t stripe(int x, int) { return (x / 3) % 2 ? 0xFF43A047 : 0xFF66BB6A; }
 
@@ -40,16 +42,23 @@ uint32_t scrollPart(uint32_t face, int x, int y) {
     if ((lx == 0 || lx == 7) && (y == 0 || y == 7)) return 0xFFFF00FF;
     static const int shade[4] = {0, 0x18, 0x30, -0x30};
     int delta = shade[x / 8];
-    auto channel = [&](int shift) { return uint32_t(std::clamp(int((face >> shift) & 0xFF) - delta, 0, 255)) << shift; };
+    auto channel = [&](int shift) {
+        return uint32_t(std::clamp(int((face >> shift) & 0xFF) - delta, 0, 255)) << shift;
+    };
     return 0xFF000000 | channel(16) | channel(8) | channel(0);
 }
-uint32_t scrollButton1(int x, int y) { return (y >= 3 && y <= 4 && x % 8 >= 2 && x % 8 <= 5) ? 0xFF37474F : scrollPart(0xFFB0BEC5, x, y); }
-uint32_t scrollButton2(int x, int y) { return (x % 8 >= 3 && x % 8 <= 4 && y >= 2 && y <= 5) ? 0xFF37474F : scrollPart(0xFFB0BEC5, x, y); }
+uint32_t scrollButton1(int x, int y) {
+    return (y >= 3 && y <= 4 && x % 8 >= 2 && x % 8 <= 5) ? 0xFF37474F : scrollPart(0xFFB0BEC5, x, y);
+}
+uint32_t scrollButton2(int x, int y) {
+    return (x % 8 >= 3 && x % 8 <= 4 && y >= 2 && y <= 5) ? 0xFF37474F : scrollPart(0xFFB0BEC5, x, y);
+}
 uint32_t scrollThumb(int x, int y) { return scrollPart(0xFF607D8B, x, y); }
 uint32_t scrollRail(int, int y) { return y % 3 == 1 ? 0xFFCFD8DC : 0xFFFF00FF; }
 uint32_t scrollBack(int x, int y) { return scrollPart(0xFFECEFF1, x, y); }
 
-const wchar_t kGallery[] = LR"(<Window size="320,600">
+const wchar_t kGallery[] =
+    LR"(<Window size="320,600">
   <Font id="0" name="" size="13"/>
   <Font id="1" name="Sans" size="20" bold="true"/>
   <VerticalLayout name="root" bkcolor="#FFF5F5F5" bkcolor2="#FFE0E0E0" inset="0,0,0,0">
@@ -125,7 +134,8 @@ TEST_F(ControlGallery, EveryControlPaintsLikeTheReference) {
     auto* licence = dynamic_cast<CRichEditUI*>(manager.FindControl(L"licence"));
     ASSERT_NE(licence, nullptr);
     std::wstring text;
-    for (int i = 1; i <= 12; ++i) text += L"Clause " + std::to_wstring(i) + L". The licence text wraps inside its box; 条款.\n";
+    for (int i = 1; i <= 12; ++i)
+        text += L"Clause " + std::to_wstring(i) + L". The licence text wraps inside its box; 条款.\n";
     licence->SetText(text);
     root->SetPos(all);
     // A scrolled view: the thumb leaves the top and the text starts mid-way.

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "render_test_support.h"
-#include "skinui/resources/language_table.h"
 #include "skinui/core/paint_manager.h"
 #include "skinui/render/render_html.h"
 #include "skinui/render/render_image.h"
 #include "skinui/render/render_text.h"
+#include "skinui/resources/language_table.h"
 #include "support/test_env.h"
 #include "utility/text_codec.h"
 
@@ -150,8 +150,8 @@ TEST_F(HtmlText, LinksReportTheirRectanglesAndTargets) {
     std::vector<THtmlLink> reported;
     THtmlTextOptions options;
     options.maxLinks = 1;
-    DrawHtmlText(canvas.cr(), &manager_, drawRect, L"<a a>first</a> <a b>second</a>", kRed, -1,
-                 TextStyle::SingleLine, options, &reported);
+    DrawHtmlText(canvas.cr(), &manager_, drawRect, L"<a a>first</a> <a b>second</a>", kRed, -1, TextStyle::SingleLine,
+                 options, &reported);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].target, L"a");
 }
@@ -293,14 +293,27 @@ TEST_F(HtmlText, HostileMarkupEndsWithoutHarm) {
     std::wstring longWord(20000, L'w');
     const std::wstring cases[] = {
         deep,
-        L"<", L"{", L"</", L"<a", L"<a ", L"<i file='", L"<i file='missing.png'>", L"<f 999999999999>x</f>",
-        L"<x -99999>x", L"<y -5>x", L"<p -3>x", L"a<x 99999999999>b<x 99999999999>c<x 99999999999>d",
-        L"<y 99999999999>a<n>b<n>c<n>d<p 99999999999>e</p>f", L"<f Sans 99999999999 bold>giant</f>", L"<r>never closed <b>", std::wstring(L"\0<b>\0", 5),
+        L"<",
+        L"{",
+        L"</",
+        L"<a",
+        L"<a ",
+        L"<i file='",
+        L"<i file='missing.png'>",
+        L"<f 999999999999>x</f>",
+        L"<x -99999>x",
+        L"<y -5>x",
+        L"<p -3>x",
+        L"a<x 99999999999>b<x 99999999999>c<x 99999999999>d",
+        L"<y 99999999999>a<n>b<n>c<n>d<p 99999999999>e</p>f",
+        L"<f Sans 99999999999 bold>giant</f>",
+        L"<r>never closed <b>",
+        std::wstring(L"\0<b>\0", 5),
         longWord,
     };
     for (const std::wstring& text : cases) {
-        for (unsigned style : {TextStyle::SingleLine | TextStyle::EndEllipsis, TextStyle::WordBreak | TextStyle::EndEllipsis,
-                               TextStyle::WordBreak}) {
+        for (unsigned style : {TextStyle::SingleLine | TextStyle::EndEllipsis,
+                               TextStyle::WordBreak | TextStyle::EndEllipsis, TextStyle::WordBreak}) {
             Canvas canvas(100, 40);
             SkinRect rect = {0, 0, 100, 40};
             DrawHtmlText(canvas.cr(), &manager_, rect, text, kRed, -1, style);

@@ -39,13 +39,11 @@ protected:
     // Draws `description` for a control at `control`, with the whole canvas as paint rectangle.
     bool draw(Canvas& canvas, const std::wstring& description, const SkinRect& control) {
         TDrawInfo info(description);
-        return DrawImageString(canvas.cr(), &manager_, images_, control, {0, 0, canvas.width(), canvas.height()},
-                               info);
+        return DrawImageString(canvas.cr(), &manager_, images_, control, {0, 0, canvas.width(), canvas.height()}, info);
     }
     // Pixels of the rectangle that are not `color` (within the tolerance).
     static int notColor(Canvas& canvas, const SkinRect& r, uint32_t color, int tolerance = 0) {
-        return canvas.count(r.left, r.top, r.right, r.bottom,
-                            [&](uint32_t p) { return !near(p, color, tolerance); });
+        return canvas.count(r.left, r.top, r.right, r.bottom, [&](uint32_t p) { return !near(p, color, tolerance); });
     }
 
     testing_support::TempDir temp_;
@@ -63,11 +61,15 @@ TEST_F(ImagePainting, SourceCutsOneStateOfAStrip) {
         {L"file='strip.png' source='0,0,60,44'", {10, 10, 70, 54}, {{{10, 10, 70, 54}, kQuarters[0]}}},
         // Stretched to twice the width: still only the first state, nothing of the second at the edge.
         {L"file='strip.png' source='0,0,60,44'", {10, 10, 130, 54}, {{{10, 10, 130, 54}, kQuarters[0]}}},
-        {L"file='strip.png' source='60,0,120,44' corner='20,20,20,20'", {0, 0, 100, 60}, {{{0, 0, 100, 60}, kQuarters[1]}}},
+        {L"file='strip.png' source='60,0,120,44' corner='20,20,20,20'",
+         {0, 0, 100, 60},
+         {{{0, 0, 100, 60}, kQuarters[1]}}},
         // All zero: the whole strip.
         {L"file='strip.png' source='0,0,0,0'",
          {0, 0, 240, 44},
-         {{{0, 0, 60, 44}, kQuarters[0]}, {{60, 0, 120, 44}, kQuarters[1]}, {{120, 0, 180, 44}, kQuarters[2]},
+         {{{0, 0, 60, 44}, kQuarters[0]},
+          {{60, 0, 120, 44}, kQuarters[1]},
+          {{120, 0, 180, 44}, kQuarters[2]},
           {{180, 0, 240, 44}, kQuarters[3]}}},
         // Right and bottom beyond the image are limited to it.
         {L"file='strip.png' source='180,0,999,999'", {0, 0, 90, 60}, {{{0, 0, 90, 60}, kQuarters[3]}}},
@@ -131,7 +133,7 @@ TEST_F(ImagePainting, NineGridKeepsCornersUnscaled) {
     ASSERT_TRUE(draw(hole, L"file='grid.png' corner='10,10,10,10' hole='true'", dest));
     expectCorners(hole, "hole");
     EXPECT_EQ(notColor(hole, {10, 10, 90, 50}, kWhite), 0);  // the centre is left out
-    EXPECT_NE(hole.at(50, 5), kWhite);                        // the edges are not
+    EXPECT_NE(hole.at(50, 5), kWhite);                       // the edges are not
 
     // Tiled both ways the centre repeats unscaled, the last tile cut.
     Canvas tiled(100, 60);
@@ -169,7 +171,8 @@ TEST_F(ImagePainting, FadeAndOpacityBlendOverWhatIsBelow) {
     for (const Case& c : cases) {
         Canvas canvas(20, 20);
         TDrawInfo info(c.description);
-        DrawImageString(canvas.cr(), &manager_, images_, {0, 0, 20, 20}, {0, 0, 20, 20}, info, TImageDrawOptions().Opacity(c.opacity));
+        DrawImageString(canvas.cr(), &manager_, images_, {0, 0, 20, 20}, {0, 0, 20, 20}, info,
+                        TImageDrawOptions().Opacity(c.opacity));
         EXPECT_TRUE(near(canvas.at(10, 10), c.expected, 2))
             << utility::wideToUtf8(c.description) << " " << c.opacity << ": " << hex(canvas.at(10, 10));
     }

@@ -73,10 +73,11 @@ TEST(ImageDecoding, TheAlphaFlagTellsWhetherBlendingIsNeeded) {
 
 TEST(ImageDecoding, OtherFormatsAndUndecodableBytes) {
     // A 2 x 1 24-bit BMP, bottom-up rows padded to 4 bytes: blue, then red.
-    std::vector<uint8_t> bmp = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
-                                40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0,
-                                0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // info header
-                                0xFF, 0, 0, 0, 0, 0xFF, 0, 0};
+    std::vector<uint8_t> bmp = {
+        'B',  'M', 62, 0, 0,    0,    0, 0, 0,    0,    54, 0, 0, 0,  // file header
+        40,   0,   0,  0, 2,    0,    0, 0, 1,    0,    0,  0, 1, 0, 24, 0, 0, 0, 0, 0,
+        8,    0,   0,  0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0,  // info header
+        0xFF, 0,   0,  0, 0,    0xFF, 0, 0};
     auto image = decode(bmp);
     ASSERT_TRUE(image);
     EXPECT_EQ(pixelOf(*image, 0, 0), 0xFF0000FFu);
@@ -187,10 +188,8 @@ TEST_F(ImageLoading, ARegisteredImageBringsItsMaskAndTheSharedTableIsConsulted) 
     EXPECT_EQ(pixelOf(*logo, 0, 0), 0u);
     EXPECT_EQ(logo->mask, 0xFFFF00FFu);
 
-    const TImageData* shared = CImageTable::Shared().Add(L"shared.png", L"", 0, MakeImage(rgbaOf(1, 1, [](int, int) {
-                                                                                              return 0xFF445566u;
-                                                                                          }).data(),
-                                                                                          1, 1, 0));
+    const TImageData* shared = CImageTable::Shared().Add(
+        L"shared.png", L"", 0, MakeImage(rgbaOf(1, 1, [](int, int) { return 0xFF445566u; }).data(), 1, 1, 0));
     EXPECT_EQ(GetImageEx(images, nullptr, L"shared.png"), shared);
     EXPECT_EQ(images.Size(), 1u);  // found in the shared table, not loaded again
 }

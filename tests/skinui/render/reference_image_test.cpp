@@ -55,8 +55,8 @@ protected:
     }
     void image(Canvas& canvas, const std::wstring& description, const SkinRect& control) {
         TDrawInfo info(description);
-        EXPECT_TRUE(DrawImageString(canvas.cr(), &manager_, images_, control, {0, 0, canvas.width(), canvas.height()},
-                                    info))
+        EXPECT_TRUE(
+            DrawImageString(canvas.cr(), &manager_, images_, control, {0, 0, canvas.width(), canvas.height()}, info))
             << utility::wideToUtf8(description);
     }
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "support/skinui/clean_toolkit.h"
-#include "skinui/render/color_theme.h"
-#include "skinui/resources/language_table.h"
 #include "skinui/core/paint_manager.h"
+#include "skinui/render/color_theme.h"
 #include "skinui/render/render_image.h"
+#include "skinui/resources/language_table.h"
+#include "support/skinui/clean_toolkit.h"
 
 namespace render_test {
 
@@ -44,7 +44,8 @@ public:
     // The premultiplied 0xAARRGGBB value of one pixel.
     uint32_t at(int x, int y) {
         cairo_surface_flush(surface_);
-        const unsigned char* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+        const unsigned char* row =
+            cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
         return reinterpret_cast<const uint32_t*>(row)[x];
     }
 

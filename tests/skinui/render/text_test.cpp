@@ -4,11 +4,11 @@
 #include <climits>
 
 #include "render_test_support.h"
-#include "skinui/resources/language_table.h"
 #include "skinui/core/paint_manager.h"
 #include "skinui/render/render_effect_text.h"
 #include "skinui/render/render_font.h"
 #include "skinui/render/render_text.h"
+#include "skinui/resources/language_table.h"
 #include "utility/text_codec.h"
 
 using namespace SkinUI;
@@ -183,7 +183,7 @@ TEST(TextLanguage, UiLocalesToPangoLanguages) {
         const wchar_t* locale;
         const char* tag;
     } cases[] = {
-        {L"zh_CN", "zh-cn"}, {L"zh_TW", "zh-tw"}, {L"ja_JP", "ja"},     {L"ko_KR", "ko"},  {L"en_US", "en-us"},
+        {L"zh_CN", "zh-cn"}, {L"zh_TW", "zh-tw"},   {L"ja_JP", "ja"},          {L"ko_KR", "ko"}, {L"en_US", "en-us"},
         {L"ko", "ko"},       {L"kok_IN", "kok-in"}, {L"pt_BR.UTF-8", "pt-br"}, {L"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(TextLanguageOf(c.locale), c.tag) << utility::wideToUtf8(c.locale);

@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "support/skinui/skin_archive.h"
-#include "skinui/resources/language_table.h"
 #include "skinui/core/paint_manager.h"
+#include "skinui/resources/language_table.h"
 #include "skinui/resources/resource_module.h"
+#include "support/skinui/skin_archive.h"
 #include "support/test_env.h"
 #include "utility/text_codec.h"
 

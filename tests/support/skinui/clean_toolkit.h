@@ -3,10 +3,10 @@
 // archive entries, strings, shared tables, image cache or theme file).
 #include <gtest/gtest.h>
 
-#include "skinui/render/color_theme.h"
-#include "skinui/resources/language_table.h"
 #include "skinui/core/paint_manager.h"
+#include "skinui/render/color_theme.h"
 #include "skinui/render/render_image.h"
+#include "skinui/resources/language_table.h"
 
 namespace toolkit_test {
 

@@ -9,10 +9,10 @@
 
 #include "platform/main_loop.h"
 #include "platform/window_headless.h"
+#include "skinui/builder/window_impl_base.h"
 #include "skinui/core/container.h"
 #include "skinui/core/control.h"
 #include "skinui/core/paint_manager.h"
-#include "skinui/builder/window_impl_base.h"
 #include "utility/text_codec.h"
 
 namespace toolkit_test {
