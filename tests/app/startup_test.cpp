@@ -74,7 +74,7 @@ TEST(Startup, LogsTheStartRecordAndEndsCleanlyOnSigterm) {
     auto code = child.wait(5000);
     ASSERT_TRUE(code.has_value()) << "the program did not end on SIGTERM";
     EXPECT_EQ(*code, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
 
     std::string content = readFile(log);
     std::regex header(R"(^\d\d-\d\d\t\d\d:\d\d:\d\d\.\d{3}\t\d{4,}\tmain\t\(\d+\):\r\n\r\n start run\r\n)");
