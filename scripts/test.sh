@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test; then the unit tests again under ASan + UBSan.
+# Sets up the machine, builds, and runs every test; then every test again under ASan + UBSan, and the
+# tests of the modules with threads of their own (model, network, HTTP, runtime, analytics) under
+# ThreadSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -9,11 +11,40 @@ jobs="${NIMBARO_JOBS:-$(nproc)}"
 bash scripts/build.sh "$root/build"
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 600)
 
+# The ctest -I selection of the tests in build folder $1 whose program is one of the targets $2...: a
+# partly built tree lists placeholders and scripts for what it did not build.
+tests_of_targets() {
+  local dir="$1"
+  shift
+  (cd "$dir" && ctest --show-only=json-v1) | python3 -c '
+import json, os, sys
+wanted = set(sys.argv[1:])
+tests = json.load(sys.stdin)["tests"]
+numbers = [str(i) for i, t in enumerate(tests, 1) if os.path.basename((t.get("command") or [""])[0]) in wanted]
+print(",".join(["0,0,0"] + numbers))' "$@"
+}
+
 if [ "${NIMBARO_SKIP_SANITIZERS:-0}" != "1" ]; then
   bash scripts/build.sh "$root/build-asan" -DNIMBARO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
-  export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
-  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  (cd build-asan && ctest --output-on-failure -j "$jobs" -L unit --timeout 600)
+  (
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+    export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 600
+  )
+
+  tsan_targets=(model_tests model_net_tests net_tests http_tests utility_tests analytics_tests)
+  cmake -S "$root" -B "$root/build-tsan" -G Ninja -DNIMBARO_TSAN=ON >/dev/null
+  cmake --build "$root/build-tsan" --target "${tsan_targets[@]}"
+  (
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
+    # A death test forked from a process with threads hangs under ThreadSanitizer: re-run the binary instead.
+    export GTEST_DEATH_TEST_STYLE=threadsafe
+    selection="$(tests_of_targets "$root/build-tsan" "${tsan_targets[@]}")"
+    # FIXME: the slow-configuration install test never finishes under ThreadSanitizer (no report, also with
+    # reports off); it runs in the other passes until the model's wait for its configuration is looked at.
+    cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 600 -I "$selection" \
+      -E '^InstallStep\.SlowOpenIdDocumentKeepsItsGamePackages$'
+  )
 fi
 echo "all tests passed"
