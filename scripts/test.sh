@@ -11,8 +11,9 @@ jobs="${NIMBARO_JOBS:-$(nproc)}"
 bash scripts/build.sh "$root/build"
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 600)
 
-# The ctest -I selection of the tests in build folder $1 whose program is one of the targets $2...: a
-# partly built tree lists placeholders and scripts for what it did not build.
+# A ctest -R pattern naming the tests in build folder $1 whose program is one of the targets $2...: a partly
+# built tree also lists placeholders and scripts for what it did not build. By name, not by number: ctest's
+# numbering of a partly built tree need not match its own listing.
 tests_of_targets() {
   local dir="$1"
   shift
@@ -20,8 +21,9 @@ tests_of_targets() {
 import json, os, sys
 wanted = set(sys.argv[1:])
 tests = json.load(sys.stdin)["tests"]
-numbers = [str(i) for i, t in enumerate(tests, 1) if os.path.basename((t.get("command") or [""])[0]) in wanted]
-print(",".join(["0,0,0"] + numbers))' "$@"
+names = [t["name"] for t in tests if os.path.basename((t.get("command") or [""])[0]) in wanted]
+escape = lambda n: "".join("\\" + c if c in ".^$*+?()[]{}|\\" else c for c in n)
+print("^(" + "|".join(escape(n) for n in names) + ")$")' "$@"
 }
 
 if [ "${NIMBARO_SKIP_SANITIZERS:-0}" != "1" ]; then
@@ -41,10 +43,7 @@ if [ "${NIMBARO_SKIP_SANITIZERS:-0}" != "1" ]; then
     # A death test forked from a process with threads hangs under ThreadSanitizer: re-run the binary instead.
     export GTEST_DEATH_TEST_STYLE=threadsafe
     selection="$(tests_of_targets "$root/build-tsan" "${tsan_targets[@]}")"
-    # FIXME: the slow-configuration install test never finishes under ThreadSanitizer (no report, also with
-    # reports off); it runs in the other passes until the model's wait for its configuration is looked at.
-    cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 600 -I "$selection" \
-      -E '^InstallStep\.SlowOpenIdDocumentKeepsItsGamePackages$'
+    cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 600 -R "$selection"
   )
 fi
 echo "all tests passed"

@@ -194,33 +194,33 @@ TEST_F(InstallStep, ModelDestroyedWhileTheInstallerRunsLeavesItRunning) {
 // The installation reads what the open-id document brought: a document slower than the download delays
 // the installation instead of losing its game packages and settings.
 TEST_F(InstallStep, SlowOpenIdDocumentKeepsItsGamePackages) {
-    // FIXME: on a loaded 2-core machine the installation never starts here within 60 s although the
-    // configuration completes; skipped until the hand-over is traced, so a stuck run cannot hold CI.
-    if (!std::getenv("NIMBARO_SLOW_OPENID_TEST")) GTEST_SKIP() << "set NIMBARO_SLOW_OPENID_TEST=1 to run";
     server.addFile("emulator-setup", readFile(NIMBARO_FAKE_EMULATOR));
     server.setRoute("/player_files/en/tavrel",
                     R"({"json": {"kvr9": {"url": ")" + server.url("/emulator-setup") + R"("}}})");
     std::string doc = R"({"title": "Slow Campaign", "result": [{"app_download_url": "https://h/g.apk",)"
                       R"( "app_package_name": "com.example.slow", "gamename": "Slow"}], "pad": ")" +
                       std::string(200, 'x') + R"("})";
-    // About two seconds for the document; the installer arrives in moments.
-    server.setRoute("/player_files/openidconfig/12345.data", R"({"rate": 150, "file": "openid.json"})");
+    // About six seconds for the document; the installer arrives in moments.
+    server.setRoute("/player_files/openidconfig/12345.data", R"({"rate": 60, "file": "openid.json"})");
     server.addFile("openid.json", doc);
     model->openId = L"100";  // the file name's open-id, 12345, is taken
     model->startConfigurationFetch = true;
-    model->retryPeriodMs = 20;
+    // Eight ticks for the variant document: long enough on a loaded machine, or the default address fails.
+    model->retryPeriodMs = 500;
     model->initWithFileName(L"nimbaro9_en_12345_x", nullptr);
     model->installPath = utility::utf8ToWide(installDir);
     size_t appsAtInstall = 0;
     model->onDownloadSucceeded = [this] { model->startInstallPlayer(); };
+    model->onDownloadFailed = [this] { started = 0; };
     model->onInstallFinished = [&](bool s) {
         started = s ? 1 : 0;
         appsAtInstall = model->apps.size();
     };
     model->startDownloadPlayer();
-    ASSERT_TRUE(runUiUntil([this] { return started >= 0; }, 60000)) << "the installation did not finish";
+    ASSERT_TRUE(runUiUntil([this] { return started >= 0; }, 60000)) << "the installation did not end\n"
+                                                                     << log->dump();
     EXPECT_TRUE(log->contains(L"installation waits for the configuration")) << "the document was not slower";
-    EXPECT_EQ(started, 1);
+    ASSERT_EQ(started, 1) << log->dump();
     EXPECT_EQ(appsAtInstall, 1u);
     utility::IniFile ini;
     ini.load(utility::utf8ToWide(installDir + "data/data.ini"));

@@ -43,6 +43,8 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, std::map<std::string, 
     std::string err = outputDir.empty() ? "/dev/null" : outputDir + "/stderr.txt";
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // Nothing else is inherited: a death test's status pipe held open by a server would hang its parent.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = -1;
     if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) == 0) pid_ = pid;
     posix_spawn_file_actions_destroy(&actions);

@@ -272,6 +272,14 @@ class Server(ThreadingHTTPServer):
         pass  # refused handshakes and clients that hang up are part of the tests
 
 
+def end_with_parent(server):
+    # A test that dies before its clean-up must not leave a server behind holding its pipes open.
+    parent = os.getppid()
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    server.shutdown()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True, help="folder whose files are served")
@@ -296,6 +304,7 @@ def main():
 
     print("PORT %d" % server.server_address[1], flush=True)
     print("CA %s" % ca, flush=True)
+    threading.Thread(target=end_with_parent, args=(server,), daemon=True).start()
     try:
         server.serve_forever(poll_interval=0.2)
     except KeyboardInterrupt:
