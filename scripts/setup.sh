@@ -10,6 +10,7 @@ PACKAGES=(
   fonts-noto-cjk fonts-noto-core fonts-wqy-microhei
   python3 openssl curl
   xvfb xauth xdotool imagemagick x11-apps
+  desktop-file-utils weston
 )
 
 missing=()
