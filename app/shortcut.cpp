@@ -4,13 +4,20 @@
 #include <fstream>
 
 #include "common/log.h"
+#include "platform/desktop_entries.h"
 #include "platform/desktop_paths.h"
+#include "platform/file_metadata.h"
+#include "platform/icon_theme.h"
 #include "utility/safe_name.h"
 #include "utility/text_codec.h"
 #include "utility/ufile.h"
 
 namespace helper::disk {
 namespace {
+
+constexpr const char* kVendorPrefix = "nimbaro-";
+// Freedesktop's generic icon: what a launcher shows when the campaign's icon cannot be used.
+constexpr const char* kGenericIcon = "application-x-executable";
 
 // Quoted argument of an Exec key: inside double quotes, ", `, $ and \ are escaped with a backslash;
 // a literal % is written %%. The whole value is then escaped once more as a string value (\ → \\).
@@ -42,7 +49,58 @@ std::string escapeStringValue(const std::string& value) {
     return out;
 }
 
+// Desktop file ids allow letters, digits, "-", "_" and "."; anything else from the network becomes "_".
+std::string idPart(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) {
+        bool plain = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'-' ||
+                     c == L'_' || c == L'.';
+        out += plain ? char(c) : '_';
+    }
+    while (!out.empty() && out.front() == '.') out.erase(0, 1);
+    return out.empty() ? "unnamed" : out;
+}
+
+// Written beside and renamed into place, so a menu never reads half an entry.
+bool writeEntryFile(const std::string& path, const std::string& text, std::filesystem::perms mode) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out || !(out << text).flush()) {
+            std::filesystem::remove(temp, ec);
+            return false;
+        }
+    }
+    std::filesystem::permissions(temp, mode, std::filesystem::perm_options::replace, ec);
+    std::filesystem::rename(temp, path, ec);
+    if (ec) std::filesystem::remove(temp, ec);
+    return !ec;
+}
+
+std::string themeIconName(const Launcher& launcher) {
+    if (launcher.iconFile.empty() || !utility::ufile::exists(launcher.iconFile)) return kGenericIcon;
+    platform::ThemeIconResult icon = platform::installThemeIcon(utility::wideToUtf8(launcher.iconFile),
+                                                                platform::hicolorThemeFolder(), launcher.menuId);
+    if (icon.sizes.empty()) {
+        NLOG(L"icon skipped, generic icon used: %s", utility::utf8ToWide(icon.error));
+        return kGenericIcon;
+    }
+    return launcher.menuId;
+}
+
 }  // namespace
+
+std::string playerMenuId(const std::wstring& installFolder) {
+    std::wstring folder = installFolder;
+    while (!folder.empty() && folder.back() == L'/') folder.pop_back();
+    return kVendorPrefix + std::string("player-") + idPart(folder.substr(folder.find_last_of(L'/') + 1));
+}
+
+std::string gameMenuId(const std::wstring& packageName) {
+    return kVendorPrefix + std::string("game-") + idPart(packageName);
+}
 
 std::string desktopExecLine(const std::wstring& target, const std::wstring& arguments) {
     std::string line = quoteExecArgument(utility::wideToUtf8(target));
@@ -50,47 +108,67 @@ std::string desktopExecLine(const std::wstring& target, const std::wstring& argu
     return escapeStringValue(line);
 }
 
-void createShortcut(const std::wstring& name, const std::wstring& iconFile, const std::wstring& workingFolder,
-                    const std::wstring& target, const std::wstring& arguments) {
-    auto safe = utility::safeFileName(name);
+std::string desktopEntryText(const Launcher& launcher, const std::string& icon) {
+    std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
+    text += "Name=" + escapeStringValue(utility::wideToUtf8(launcher.name)) + "\n";
+    text += "Exec=" + desktopExecLine(launcher.target, launcher.arguments) + "\n";
+    text += "Path=" + escapeStringValue(utility::wideToUtf8(launcher.workingFolder)) + "\n";
+    text += "Icon=" + escapeStringValue(icon) + "\n";
+    text += "Terminal=false\n";
+    if (!launcher.categories.empty()) text += "Categories=" + launcher.categories + "\n";
+    return text;
+}
+
+void createLauncher(const Launcher& launcher) {
+    auto safe = utility::safeFileName(launcher.name);
     if (!safe) {
-        NLOG(L"shortcut name refused: %s", name);
+        NLOG(L"shortcut name refused: %s", launcher.name);
         return;
     }
-    std::string folder = platform::desktopFolder();
+    std::string text = desktopEntryText(launcher, themeIconName(launcher));
+
+    std::string desktop = platform::desktopFolder();
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    std::filesystem::create_directories(desktop, ec);
+    std::string desktopCopy = desktop + "/" + utility::wideToUtf8(*safe) + ".desktop";
     if (ec) {
         NLOG(L"install 1 of create shortcut failed!");
+    } else if (!writeEntryFile(desktopCopy, text, std::filesystem::perms(0755))) {
+        NLOG(L"install 4 of create shortcut failed!");
+    } else {
+        std::string why;
+        if (platform::markTrustedLauncher(desktopCopy, &why) == platform::TrustMark::Failed)
+            NLOG(L"desktop launcher not marked trusted: %s", utility::utf8ToWide(why));
+    }
+
+    std::string menu = platform::applicationsFolder();
+    if (!writeEntryFile(menu + "/" + launcher.menuId + ".desktop", text, std::filesystem::perms(0644))) {
+        NLOG(L"menu entry not written: %s", utility::utf8ToWide(launcher.menuId));
         return;
     }
-    std::string path = folder + "/" + utility::wideToUtf8(*safe) + ".desktop";
-    std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            NLOG(L"install 3 of create shortcut failed!");
-            return;
-        }
-        out << "[Desktop Entry]\n"
-            << "Type=Application\n"
-            << "Version=1.0\n"
-            << "Name=" << escapeStringValue(utility::wideToUtf8(*safe)) << "\n"
-            << "Exec=" << desktopExecLine(target, arguments) << "\n"
-            << "Path=" << escapeStringValue(utility::wideToUtf8(workingFolder)) << "\n"
-            << "Icon=" << escapeStringValue(utility::wideToUtf8(iconFile)) << "\n"
-            << "Terminal=false\n";
-        if (!out.flush()) {
-            NLOG(L"install 4 of create shortcut failed!");
-            return;
-        }
-    }
-    std::filesystem::permissions(temp, std::filesystem::perms(0755), std::filesystem::perm_options::replace, ec);
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        NLOG(L"install 4 of create shortcut failed!");
-        std::filesystem::remove(temp, ec);
-    }
+    if (platform::refreshApplicationMenu(menu) == platform::MenuRefresh::Failed)
+        NLOG(L"update-desktop-database failed for %s", utility::utf8ToWide(menu));
+}
+
+void createPlayerLauncher(const std::wstring& name, const std::wstring& iconFile, const std::wstring& installPath,
+                          const std::wstring& runApp) {
+    createLauncher({name, iconFile, installPath, utility::ufile::joinPath(installPath, L"qxplayer"),
+                    L"package=" + runApp, playerMenuId(installPath), "Game;Emulator;"});
+}
+
+void createGameLauncher(const std::wstring& gameName, const std::wstring& packageName, const std::wstring& iconFile,
+                        const std::wstring& installPath) {
+    createLauncher({gameName, iconFile, installPath, utility::ufile::joinPath(installPath, L"qxplayer"),
+                    L"package=" + packageName, gameMenuId(packageName), "Game;"});
+}
+
+void createShortcut(const std::wstring& name, const std::wstring& iconFile, const std::wstring& workingFolder,
+                    const std::wstring& target, const std::wstring& arguments) {
+    const std::wstring key = L"package=";
+    std::wstring package = arguments.rfind(key, 0) == 0 ? arguments.substr(key.size()) : std::wstring();
+    bool game = !package.empty() && iconFile == utility::ufile::joinPath(workingFolder, package + L".ico");
+    createLauncher({name, iconFile, workingFolder, target, arguments,
+                    game ? gameMenuId(package) : playerMenuId(workingFolder), game ? "Game;" : "Game;Emulator;"});
 }
 
 }  // namespace helper::disk

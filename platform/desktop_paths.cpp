@@ -1,6 +1,7 @@
 #include "platform/desktop_paths.h"
 
 #include <fstream>
+#include <optional>
 
 #include "platform/system.h"
 
@@ -26,5 +27,23 @@ std::string desktopFolder() {
     }
     return home + "/Desktop";
 }
+
+}  // namespace platform
+
+namespace platform {
+
+std::string dataHome() {
+    std::optional<std::string> value = environment("XDG_DATA_HOME");
+    if (value && !value->empty() && value->front() == '/') {
+        std::string path = *value;
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        return path;
+    }
+    return homeDir() + "/.local/share";
+}
+
+std::string applicationsFolder() { return dataHome() + "/applications"; }
+
+std::string hicolorThemeFolder() { return dataHome() + "/icons/hicolor"; }
 
 }  // namespace platform

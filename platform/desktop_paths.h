@@ -8,4 +8,13 @@ namespace platform {
 // Never ends with "/".
 std::string desktopFolder();
 
+// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share. Never ends with "/".
+std::string dataHome();
+
+// Where the application menu looks for the user's own entries: <data home>/applications.
+std::string applicationsFolder();
+
+// The user's part of the fallback icon theme every desktop reads: <data home>/icons/hicolor.
+std::string hicolorThemeFolder();
+
 }  // namespace platform
