@@ -11,11 +11,20 @@
 #include "skinui/resources/resource_module.h"
 #include "ui/main_frame.h"
 #include "utility/process.h"
+#include "utility/strings.h"
 #include "utility/text_codec.h"
 #include "utility/ufile.h"
 
 namespace {
 constexpr unsigned kSkinArchiveId = 129;
+}
+
+std::wstring analyticsOptOut(const std::optional<std::string>& doNotTrack, const wchar_t* commandLine) {
+    if (doNotTrack && !doNotTrack->empty() && *doNotTrack != "0")
+        return L"DO_NOT_TRACK=" + utility::utf8ToWide(*doNotTrack);
+    std::wstring value;
+    if (utility::lookup(parseCommandLineKeys(commandLine), L"analytics", value) && value == L"0") return L"analytics=0";
+    return {};
 }
 
 DownloadImpl::DownloadImpl() = default;
@@ -29,6 +38,9 @@ bool DownloadImpl::entrance(const std::wstring& commandLine) {
         if (silent_) SilentInstaller::report(L"another installer is running");
         return false;
     }
+    if (std::wstring reason = analyticsOptOut(platform::environment("DO_NOT_TRACK"), commandLine.c_str());
+        !reason.empty())
+        model->reporter->optOut(reason);
     NLOG(L"path %s", utility::ufile::getModuleDir());
     VxCurlDownloader::globalInit();
     model->init(commandLine.c_str());

@@ -3,11 +3,16 @@
 // window and answers the messages of later starts. Lives on main's stack; UI thread only.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "utility/window_ipc.h"
 
 class SilentInstaller;
+
+// Why no analytics event may be sent: "DO_NOT_TRACK=1" when the environment's DO_NOT_TRACK is set (and not
+// "0"), "analytics=0" from the command line; empty when events are sent as usual.
+std::wstring analyticsOptOut(const std::optional<std::string>& doNotTrack, const wchar_t* commandLine);
 
 class DownloadImpl : public utility::IWindowIPCHandle {
 public:

@@ -1,10 +1,12 @@
-// Entry point: log folder and file, runtime, application object, message loop, clean-up.
+// Entry point: leaving root, log folder and file, runtime, application object, message loop, clean-up.
 #include <string>
 
 #include "app/download_impl.h"
 #include "common/async_log_file.h"
 #include "common/log.h"
 #include "platform/main_loop.h"
+#include "platform/privileges.h"
+#include "platform/system.h"
 #include "utility/text_codec.h"
 #include "utility/ufile.h"
 #include "utility/ui_dispatcher.h"
@@ -21,15 +23,38 @@ std::wstring joinArguments(int argc, char** argv) {
     return line;
 }
 
+void logPrivileges(const platform::AsUserOutcome& outcome) {
+    using Kind = platform::AsUserOutcome::Kind;
+    switch (outcome.kind) {
+        case Kind::NotRoot:
+            if (platform::environment(platform::kAsUserMarker))
+                common::log("main", __LINE__, L"started as root, running as user %d", int(platform::userId()));
+            break;
+        case Kind::Marked:
+            common::log("main", __LINE__, L"running as root: already started once as the desktop user");
+            break;
+        case Kind::NoDesktopUser: common::log("main", __LINE__, L"running as root: no desktop user found"); break;
+        case Kind::NotPossible:
+            common::log("main", __LINE__, L"running as root: user %d cannot run the installer (%s, errno %d)",
+                        int(outcome.uid), utility::utf8ToWide(outcome.step), outcome.error);
+            break;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A per-user installation: as root with a desktop user known, the run goes on as that user, before the
+    // lock and the log exist, so that they and everything after belong to the user.
+    platform::AsUserOutcome privileges = platform::runAsDesktopUser(argv);
+
     std::wstring logDir = utility::ufile::getAppDataPath() + L"/downloader/";
     if (!utility::ufile::exists(logDir)) utility::ufile::makeDir(logDir);
     std::wstring logPath = logDir + L"downloader.log";
     utility::initRuntime();
     common::openLogFile(utility::ufile::toNative(logPath));
     common::log("main", __LINE__, L"\r\n\r\n start run");
+    logPrivileges(privileges);
 
     platform::MainLoop::quitOnTerminationSignals();
     int exitCode = 0;

@@ -31,6 +31,7 @@ struct AnalyticsReporter::State {
     bool sending = false;
     bool workerRunning = false;
     bool disabled = false;
+    bool optedOut = false;
     bool shutDown = false;
     std::wstring clientId;
     std::wstring measurementId;
@@ -152,6 +153,17 @@ void AnalyticsReporter::sendEventNow(const std::wstring&, const std::wstring& na
 void AnalyticsReporter::disable() {
     std::lock_guard<std::mutex> g(state_->lock);
     state_->disabled = true;
+}
+
+void AnalyticsReporter::optOut(const std::wstring& reason) {
+    {
+        std::lock_guard<std::mutex> g(state_->lock);
+        if (state_->optedOut) return;
+        state_->optedOut = true;
+        state_->disabled = true;
+        state_->queue.clear();
+    }
+    common::log("AnalyticsReporter::optOut", __LINE__, L"analytics off (%s): no event is sent", reason);
 }
 
 std::string AnalyticsReporter::buildBody(const std::wstring& clientId, const std::wstring& name,

@@ -43,6 +43,8 @@ public:
     void sendEventNow(const std::wstring& category, const std::wstring& name, const std::wstring& label);
     // No new event is taken after this; queued ones stay for shutdown().
     void disable();
+    // The user's choice: no event is sent from now on, queued ones included. Logs `reason` once.
+    void optOut(const std::wstring& reason);
 
     // Replaces where hardware addresses come from (tests).
     using AddressSource = std::function<std::vector<std::vector<uint8_t>>()>;

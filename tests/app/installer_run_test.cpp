@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "desktop/ico_fixture.h"
 #include "installer_run.h"
 #include "model_net/duration_label.h"
 #include "support/child_process.h"
@@ -62,8 +63,8 @@ TEST(InstallerRun, SilentRunInstallsTheEmulatorWithItsGameAndStartsIt) {
     std::string emulator = readFile(NIMBARO_FAKE_EMULATOR);
     server.addFile("emulator-setup", emulator);
     server.addFile("game.apk", "APK BYTES");
-    server.addFile("game.ico", "GAME ICON");
-    server.addFile("shortcut.ico", "SHORTCUT ICON");
+    server.addFile("game.ico", icoBytes({{32, 32, 0xFF2080C0, false}, {64, 64, 0xFF2080C0, true}}));
+    server.addFile("shortcut.ico", icoBytes({{48, 48, 0xFFC08020, false}}));
     server.setRoute("/player_files/en/tavrel",
                     R"({"json": {"kvr9": {"ver": "9.0.1", "url": ")" + server.url("/emulator-setup") + R"("}}})");
     server.setRoute("/player_files/openidconfig/12345.data", R"({"json": {
@@ -90,6 +91,24 @@ TEST(InstallerRun, SilentRunInstallsTheEmulatorWithItsGameAndStartsIt) {
     EXPECT_EQ(ini.value(L"setting", L"title"), L"Nimbaro Campaign");
     EXPECT_TRUE(std::filesystem::exists(home.path() + "/Desktop/Nimbaro Games.desktop"));
     EXPECT_TRUE(std::filesystem::exists(home.path() + "/Desktop/Game.desktop"));
+    // The same launchers in the menu, with the campaign's icons in the theme.
+    std::string menu = home.path() + "/.local/share/applications/";
+    std::string theme = home.path() + "/.local/share/icons/hicolor/";
+    EXPECT_NE(readFile(menu + "nimbaro-player-Nimbaro9.desktop").find("Icon=nimbaro-player-Nimbaro9\n"),
+              std::string::npos);
+    EXPECT_NE(readFile(menu + "nimbaro-game-com.example.game.desktop").find("Icon=nimbaro-game-com.example.game\n"),
+              std::string::npos);
+    for (const char* icon : {"48x48/apps/nimbaro-player-Nimbaro9.png", "32x32/apps/nimbaro-game-com.example.game.png",
+                             "64x64/apps/nimbaro-game-com.example.game.png"})
+        EXPECT_GT(pngFacts(theme + icon).width, 0) << icon;
+    for (const std::string& entry :
+         {home.path() + "/Desktop/Nimbaro Games.desktop", home.path() + "/Desktop/Game.desktop",
+          menu + "nimbaro-player-Nimbaro9.desktop", menu + "nimbaro-game-com.example.game.desktop"}) {
+        if (!std::filesystem::exists("/usr/bin/desktop-file-validate")) break;
+        std::string out = home.path() + "/validate.txt";
+        EXPECT_EQ(runProgram({"/bin/sh", "-c", "desktop-file-validate \"$0\" > \"$1\" 2>&1", entry, out}), 0) << entry;
+        EXPECT_EQ(readFile(out), "") << entry;
+    }
     EXPECT_EQ(readFile(folder + "Game.apk"), "APK BYTES");
     std::string console = readFile(folder + "qxconsole.args.jsonl");
     EXPECT_EQ(console, "[\"installapk\", \"--index\", \"0\", \"--filename\", \"" + folder +
