@@ -131,6 +131,8 @@ public:
     std::wstring openId = L"100";
     std::wstring playerVersion;
     std::string playerMd5;
+    std::string playerSha256;     // checked too when the variant document gives it
+    std::wstring playerUrlSpare;  // the variant document's spare mirror, or ""
     std::wstring languageCode;
     std::wstring locale;
     std::wstring googleId;
@@ -163,11 +165,16 @@ private:
     void parseFileName(const std::wstring& fileName);
     void parseCommandLine(const wchar_t* commandLine);
     void onRetryTick();
-    // The MD5 announced by the variant document must match; then the file is made executable.
+    // The MD5 and SHA-256 announced by the variant document must match; then the file is made executable.
     bool verifyInstaller(const std::wstring& target);
-    // True, logged, for a plain-http address when the variant document gave no MD5.
+    // True, logged, for a plain-http address when the variant document gave no hash.
     bool refusedUnchecked(const std::wstring& url) const;
     bool downloadByCurl(const std::wstring& target);
+    // One more download of `url` with the first client, beyond the usual attempts (spare mirror, a whole
+    // download after a resumed one failed its check).
+    bool downloadOnce(const std::wstring& url, const std::wstring& target);
+    // The partial file becomes the installer; its resume record goes.
+    bool promotePartial(const std::wstring& target);
     void downloadExtra(const std::wstring& url, const std::wstring& file);
     void applyVariant(const VariantDocument& doc);
     void applyOpenId(const OpenIdDocument& doc);
@@ -182,6 +189,8 @@ private:
     mutable std::mutex playerUrlLock_;
     std::wstring playerUrl_;
     int retryTicks_ = 0;
+    // downloadThread only: the transfer that brought the file continued a partial one.
+    bool lastTransferResumed_ = false;
 };
 
 // "key=value" pairs of the command line, "|"-separated, keys trimmed and lower-cased.

@@ -24,6 +24,8 @@ void DownloaderModel::applyVariant(const VariantDocument& doc) {
     if (doc.version) playerVersion = *doc.version;
     if (doc.md5) playerMd5 = *doc.md5;
     if (doc.url) setPlayerUrl(*doc.url);
+    if (doc.sha256) playerSha256 = *doc.sha256;
+    if (doc.urlSpare) playerUrlSpare = *doc.urlSpare;
 }
 
 void DownloaderModel::applyOpenId(const OpenIdDocument& doc) {

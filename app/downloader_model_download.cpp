@@ -9,7 +9,9 @@
 #include "platform/main_loop.h"
 #include "platform/process.h"
 #include "platform/system.h"
+#include "utility/http_resume.h"
 #include "utility/md5.h"
+#include "utility/sha256.h"
 #include "utility/text_codec.h"
 #include "utility/ufile.h"
 
@@ -29,6 +31,9 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
     }
     return true;
 }
+
+// Beside the installer, so the next start of the installer finds it.
+std::wstring partialPathOf(const std::wstring& target) { return target + L".part"; }
 
 }  // namespace
 
@@ -80,13 +85,25 @@ void DownloaderModel::_threadDownloadPlayer() {
     uint32_t start = platform::tickCount();
 
     bool success = false;
-    if (refusedUnchecked(getPlayerUrl())) {
-        // Nothing vouches for an installer that came over plain http: it must not run.
-    } else {
+    // Nothing vouches for an installer that came over plain http without a hash: it must not run.
+    if (!refusedUnchecked(getPlayerUrl())) {
         success = _downloadByNet(target);
         if (!success && !isStopping()) success = downloadByCurl(target);
+        if (success) {
+            success = verifyInstaller(target);
+            // The saved part may have come from a server that changed the file under the same tag.
+            if (!success && lastTransferResumed_ && !isStopping()) {
+                NLOG(L"the resumed installer failed its check: downloading it whole once more");
+                utility::PartialDownload::discard(partialPathOf(target));
+                success = downloadOnce(getPlayerUrl(), target) && verifyInstaller(target);
+            }
+        }
     }
-    if (success) success = verifyInstaller(target);
+    if (!success && !isStopping() && !playerUrlSpare.empty() && !refusedUnchecked(playerUrlSpare)) {
+        NLOG(L"download from the spare mirror %s", playerUrlSpare);
+        success = downloadOnce(playerUrlSpare, target) && verifyInstaller(target);
+        NLOG(L"spare mirror download finished, success = %d", success ? 1 : 0);
+    }
     if (isStopping()) {
         NLOG(L"download stopped, success = %d", success ? 1 : 0);
         return;
@@ -111,7 +128,7 @@ void DownloaderModel::_threadDownloadPlayer() {
 
 bool DownloaderModel::refusedUnchecked(const std::wstring& url) const {
     static const std::wstring plain = L"http://";
-    if (url.size() < plain.size() || !playerMd5.empty()) return false;
+    if (url.size() < plain.size() || !playerMd5.empty() || !playerSha256.empty()) return false;
     for (size_t i = 0; i < plain.size(); ++i) {
         if (wchar_t(std::towlower(wint_t(url[i]))) != plain[i]) return false;
     }
@@ -121,23 +138,46 @@ bool DownloaderModel::refusedUnchecked(const std::wstring& url) const {
 
 bool DownloaderModel::downloadByCurl(const std::wstring& target) {
     NLOG(L"download by vxcurl");
-    // Into the temporary name as well: a broken transfer never leaves a half installer under its own name.
-    std::wstring temp = target + L".tmp";
+    // Into the partial file as well: a broken transfer never leaves a half installer under its own name,
+    // and the next attempt or start continues it.
+    std::wstring partial = partialPathOf(target);
     const utility::UiPoster& poster = uiPoster;
-    bool done = VxCurlDownloader::downloadFile(
-        temp, utility::wideToAnsi(getPlayerUrl()),
+    bool done = VxCurlDownloader::resumeFile(
+        partial, utility::wideToAnsi(getPlayerUrl()),
         [this, &poster](int percent) {
             poster.post([this, percent] {
                 if (onCurlProgress) onCurlProgress(percent);
             });
         },
-        &stopping_);
+        &stopping_, &lastTransferResumed_);
+    if (!done) return false;
     uint64_t size = 0;
-    bool success =
-        done && utility::ufile::getFileSize(temp, size) && size >= kMinimumCurlDownload &&
-        utility::ufile::moveFile(temp, target, utility::ufile::kMoveReplaceExisting | utility::ufile::kMoveCopyAllowed);
-    if (!success && utility::ufile::exists(temp)) utility::ufile::removeFile(temp);
-    return success;
+    if (!utility::ufile::getFileSize(partial, size) || size < kMinimumCurlDownload) {
+        // Complete but too small to be an installer: nothing to continue.
+        utility::PartialDownload::discard(partial);
+        return false;
+    }
+    return promotePartial(target);
+}
+
+bool DownloaderModel::downloadOnce(const std::wstring& url, const std::wstring& target) {
+    lastProgressTick = 0;
+    if (isStopping()) return false;
+    std::wstring partial = partialPathOf(target);
+    if (!installerDownloader.resumeToFile(url, partial, this, &lastTransferResumed_)) {
+        NLOG(L"download file error file = %s", target);
+        return false;
+    }
+    return promotePartial(target);
+}
+
+bool DownloaderModel::promotePartial(const std::wstring& target) {
+    std::wstring partial = partialPathOf(target);
+    if (!utility::ufile::moveFile(partial, target,
+                                  utility::ufile::kMoveReplaceExisting | utility::ufile::kMoveCopyAllowed))
+        return false;
+    utility::ufile::removeFile(utility::PartialDownload::metaPath(partial));
+    return true;
 }
 
 bool DownloaderModel::verifyInstaller(const std::wstring& target) {
@@ -146,6 +186,15 @@ bool DownloaderModel::verifyInstaller(const std::wstring& target) {
         if (!sameIgnoringCase(actual, playerMd5)) {
             // A damaged or substituted installer must never run.
             NLOG(L"installer md5 mismatch: expected %s, got %s", utility::utf8ToWide(playerMd5),
+                 utility::utf8ToWide(actual));
+            utility::ufile::removeFile(target);
+            return false;
+        }
+    }
+    if (!playerSha256.empty()) {
+        std::string actual = utility::sha256HexOfFile(target);
+        if (!sameIgnoringCase(actual, playerSha256)) {
+            NLOG(L"installer sha256 mismatch: expected %s, got %s", utility::utf8ToWide(playerSha256),
                  utility::utf8ToWide(actual));
             utility::ufile::removeFile(target);
             return false;
@@ -167,24 +216,20 @@ bool DownloaderModel::_downloadByNet(const std::wstring& target) {
     lastProgressTick = 0;
     std::wstring url = getPlayerUrl();
     NLOG(L"start download player playerurl is %s", url);
-    std::wstring temp = target + L".tmp";
-    if (utility::ufile::exists(temp)) utility::ufile::removeFile(temp);
+    // What a cut-off attempt (of this run or an earlier start) left is continued, not deleted.
+    std::wstring partial = partialPathOf(target);
 
-    bool ok = installerDownloader.downloadToFile(url, temp, this);
+    bool ok = installerDownloader.resumeToFile(url, partial, this, &lastTransferResumed_);
     if (!ok && !isStopping()) {
         installerDownloader.stop();
         // stop() raises the model's flag before the downloader's: if the reset below undid a stop, the
         // check after it sees the model's flag; a stop after the check sets the downloader's flag again.
         installerDownloader.resetStop();
-        if (!isStopping()) ok = installerDownloader.downloadToFile(url, temp, this);
+        if (!isStopping()) ok = installerDownloader.resumeToFile(url, partial, this, &lastTransferResumed_);
     }
-    if (ok) {
-        ok = utility::ufile::moveFile(temp, target,
-                                      utility::ufile::kMoveReplaceExisting | utility::ufile::kMoveCopyAllowed);
-    }
+    if (ok) ok = promotePartial(target);
     if (!ok) {
         NLOG(L"download file error file = %s", target);
-        if (utility::ufile::exists(temp)) utility::ufile::removeFile(temp);
         return false;
     }
     NLOG(L"download file success file = %s", target);

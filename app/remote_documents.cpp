@@ -85,6 +85,10 @@ VariantDocument readVariantDocument(const std::string& bytes, int variant, const
     if (md5 != v.MemberEnd() && md5->value.IsString())
         out.md5 = std::string(md5->value.GetString(), md5->value.GetStringLength());
     out.url = readString(v, "url");
+    auto sha256 = v.FindMember("sha256");
+    if (sha256 != v.MemberEnd() && sha256->value.IsString())
+        out.sha256 = std::string(sha256->value.GetString(), sha256->value.GetStringLength());
+    out.urlSpare = readString(v, "url_spare");
     return out;
 }
 

@@ -20,6 +20,8 @@ struct VariantDocument {
     std::optional<std::wstring> version;
     std::optional<std::string> md5;
     std::optional<std::wstring> url;
+    std::optional<std::string> sha256;     // checked beside the MD5 when present
+    std::optional<std::wstring> urlSpare;  // "url_spare": tried once when every attempt on "url" failed
 };
 
 struct OpenIdDocument {

@@ -4,6 +4,7 @@
 #include <openssl/x509.h>
 
 #include "common/log.h"
+#include "platform/http_session.h"
 #include "platform/system.h"
 #include "utility/deployment.h"
 #include "utility/text_codec.h"
@@ -76,6 +77,11 @@ bool CurlTransfer::begin(const std::string& url, long maxRedirects) {
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progressCallback);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    // The desktop's choice, so both clients take the same road; "" also keeps libcurl from a proxy of the
+    // environment that the desktop's settings overrule. Redirects keep the first address's choice.
+    url_ = url;
+    proxy_ = platform::proxyForUrl(url);
+    curl_easy_setopt(curl, CURLOPT_PROXY, proxy_.c_str());
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     return true;
 }
@@ -83,6 +89,15 @@ bool CurlTransfer::begin(const std::string& url, long maxRedirects) {
 CURLcode CurlTransfer::perform() {
     CURLcode code = curl_easy_perform(curl_.get());
     if (code == CURLE_OK) return code;
+    long connectCode = 0, status = 0;
+    curl_easy_getinfo(curl_.get(), CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    curl_easy_getinfo(curl_.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (!proxy_.empty() && (connectCode == 407 || status == 407)) {
+        // Credentials are never sent: the person has to fix the proxy settings, so say so plainly.
+        common::log(function_, __LINE__,
+                    L"the proxy refused the download: it asks for credentials (407), none are configured for %s",
+                    utility::utf8ToWide(url_));
+    }
     if (stopped_)
         common::log(function_, __LINE__, L"curl transfer stopped");
     else if (stalled_)
@@ -117,6 +132,8 @@ bool CurlTransfer::stalled(curl_off_t down, curl_off_t up) {
 
 void CurlTransfer::reportPercent(curl_off_t total, curl_off_t now) {
     if (total <= 0) return;
+    total += progressBase_;
+    now += progressBase_;
     int percent = int(double(now) / double(total) * 100);
     if (percent >= 100) percent = 99;
     uint32_t tick = platform::tickCount();

@@ -48,6 +48,9 @@ public:
     // when the server announced a length.
     void onProgress(std::function<void(int percent)> progress) { progress_ = std::move(progress); }
 
+    // Bytes of the file that were on disk before this transfer: progress counts them as received.
+    void setProgressBase(curl_off_t bytes) { progressBase_ = bytes; }
+
     // Runs the transfer. On failure logs why (stopped, stalled, or libcurl's detail) before returning.
     CURLcode perform();
 
@@ -68,6 +71,9 @@ private:
     curl_off_t lastDown_ = 0;
     curl_off_t lastUp_ = 0;
     uint32_t lastReportTick_ = 0;
+    curl_off_t progressBase_ = 0;
+    std::string url_;
+    std::string proxy_;  // libcurl keeps a pointer to it
     bool stopped_ = false;
     bool stalled_ = false;
 };

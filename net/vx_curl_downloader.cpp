@@ -1,10 +1,15 @@
 #include "net/vx_curl_downloader.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <new>
 
 #include "common/log.h"
 #include "net/curl_transfer.h"
+#include "utility/http_resume.h"
 #include "utility/text_codec.h"
 #include "utility/ufile.h"
 
@@ -97,6 +102,133 @@ bool VxCurlDownloader::postRequest(const std::string& url, const std::string& bo
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(utf8Body.size()));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kPostConnectTimeoutMs);
     return performIntoMemory(transfer, function, chunk, response);
+}
+
+namespace {
+
+// What resumeFile learns while the answer's head arrives, and the decision it takes at the first body byte.
+struct ResumeState {
+    net::CurlTransfer* transfer;
+    utility::PartialDownload* partial;
+    utility::PartialFileWriter* file;
+    utility::ResponseHead head;
+    bool decided = false;
+    bool refused = false;
+    bool resumed = false;
+
+    bool decide() {
+        decided = true;
+        long status = 0;
+        curl_easy_getinfo(transfer->handle(), CURLINFO_RESPONSE_CODE, &status);
+        head.status = int(status);
+        utility::PartialDownload::Start start = partial->onHead(head);
+        if (start == utility::PartialDownload::Start::Refused) {
+            refused = true;
+            return false;
+        }
+        resumed = start == utility::PartialDownload::Start::Append;
+        uint64_t offset = resumed ? partial->offset() : 0;
+        transfer->setProgressBase(curl_off_t(offset));
+        return file->startAt(offset);
+    }
+};
+
+std::string trimmed(const std::string& text) {
+    size_t a = text.find_first_not_of(" \t\r\n");
+    size_t b = text.find_last_not_of(" \t\r\n");
+    return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+}
+
+bool sameName(const std::string& a, const char* b) {
+    size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
+    return true;
+}
+
+// Every answer of a redirect chain starts with its status line; only the last one's headers count.
+size_t ResumeHeaderCallback(char* data, size_t size, size_t count, void* user) {
+    auto* state = static_cast<ResumeState*>(user);
+    std::string line(data, size * count);
+    if (line.rfind("HTTP/", 0) == 0) {
+        state->head = {};
+        return size * count;
+    }
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) return size * count;
+    std::string name = line.substr(0, colon), value = trimmed(line.substr(colon + 1));
+    utility::ResponseHead& head = state->head;
+    if (sameName(name, "ETag")) head.etag = value;
+    if (sameName(name, "Last-Modified")) head.lastModified = value;
+    if (sameName(name, "Content-Range")) head.contentRange = value;
+    if (sameName(name, "Accept-Ranges")) head.acceptsRanges = value.find("bytes") != std::string::npos;
+    if (sameName(name, "Content-Length")) head.contentLength = std::strtoll(value.c_str(), nullptr, 10);
+    return size * count;
+}
+
+size_t ResumeWriteCallback(char* data, size_t size, size_t count, void* user) {
+    auto* state = static_cast<ResumeState*>(user);
+    if (!state->decided && !state->decide()) return 0;
+    size_t bytes = size * count;
+    return state->file->write(data, bytes) ? bytes : 0;
+}
+
+}  // namespace
+
+bool VxCurlDownloader::resumeFile(const std::wstring& path, const std::string& url, const ProgressFunction& progress,
+                                  const std::atomic<bool>* stop, bool* resumed) {
+    NLOG(L"VxCurlDownloader::downloadfile start");
+    if (resumed) *resumed = false;
+    net::CurlTransfer transfer("VxCurlDownloader::downloadFile", stop);
+    if (!transfer.begin(url, kMaxFileRedirects)) return false;
+    utility::PartialDownload partial(path, url);
+    utility::PartialFileWriter file;
+    if (!file.open(path)) {
+        NLOG(L"openfile error path : %s. %d", path, errno);
+        return false;
+    }
+    ResumeState state{&transfer, &partial, &file, {}};
+    net::CurlListPtr headers = net::makeHeaderList(partial.requestHeaders());
+    transfer.onProgress(progress);
+    CURL* curl = transfer.handle();
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ResumeHeaderCallback);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, ResumeWriteCallback);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(curl, CURLOPT_MAX_RECV_SPEED_LARGE, kMaxFileSpeed);
+
+    CURLcode code = transfer.perform();
+    // An empty body never reaches the write callback.
+    if (code == CURLE_OK && !state.decided) state.decide();
+    bool written = file.close();
+    if (resumed) *resumed = state.resumed;
+    if (state.refused) {
+        NLOG(L"curl download file error: the answer does not continue the partial file %s", path);
+        return false;
+    }
+    if (code != CURLE_OK) {
+        NLOG(L"download error %s", utility::utf8ToWide(curl_easy_strerror(code)));
+        NLOG(L"curl download file error %s", utility::ansiToWide(curl_easy_strerror(code)));
+    }
+    if (file.failed()) {
+        // A full disk must not keep what filled it, nor offer it to the next attempt.
+        NLOG(L"curl download file error: the file could not be written completely %s", path);
+        utility::PartialDownload::discard(path);
+        return false;
+    }
+    if (code != CURLE_OK || !written) {
+        // The file was opened before any answer came; an empty one is no partial download.
+        std::error_code ec;
+        std::filesystem::path native = utility::ufile::toNative(path);
+        if (!state.decided && std::filesystem::is_regular_file(native, ec) &&
+            std::filesystem::file_size(native, ec) == 0)
+            std::filesystem::remove(native, ec);
+        return false;
+    }
+    NLOG(L"curl download  file sucess");
+    return true;
 }
 
 bool VxCurlDownloader::downloadFile(const std::wstring& path, const std::string& url, const ProgressFunction& progress,

@@ -3,7 +3,9 @@
 // memory and a JSON POST. Each operation runs one transfer on a fresh handle and returns true or false.
 // TLS peer and host names are verified against the system trust store plus the deployment's ca_file; an
 // HTTP status of 400 or more fails the transfer, and so does a transfer that receives nothing for 60 s.
-// Only http and https are spoken, on redirects too.
+// Only http and https are spoken, on redirects too. Every transfer goes through the proxy that the desktop's
+// proxy settings pick for its address (the same choice the platform HTTP client makes), or connects
+// directly when they pick none; a proxy that asks for credentials (407) fails it with a log line that says so.
 //
 // Stopping: each operation takes an optional `stop` flag that the caller owns, keeps alive for the call
 // and may set from any thread; it is only read here. Set during a transfer, it ends the transfer within
@@ -31,6 +33,11 @@ public:
     // untouched.
     static bool downloadFile(const std::wstring& path, const std::string& url, const ProgressFunction& progress,
                              const std::atomic<bool>* stop = nullptr);
+    // Like downloadFile into a partial file `path`, but continues what an earlier cut-off download of the
+    // same `url` left there when the server allows it (utility/http_resume.h); the partial file stays after a
+    // failure, for the next attempt. `resumed` (may be null) tells whether the body continued one.
+    static bool resumeFile(const std::wstring& path, const std::string& url, const ProgressFunction& progress,
+                           const std::atomic<bool>* stop = nullptr, bool* resumed = nullptr);
     // The raw body of `url`; `response` is set only on success.
     static bool downloadMemory(const std::string& url, std::string& response, const std::atomic<bool>* stop = nullptr);
     // POSTs `body` (converted to UTF-8) with "Content-Type:application/json;charset=UTF-8" and then each of

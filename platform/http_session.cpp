@@ -167,6 +167,9 @@ bool HttpSession::send(const std::vector<std::string>& headerLines, Response& re
     impl_->body = soup_session_send(impl_->session, impl_->message, impl_->cancellable, &gerror);
     if (!impl_->body) {
         fail(error, impl_->connected ? kStageSend : kStageConnect, gerror);
+        error.proxyWantsCredentials =
+            soup_message_get_status(impl_->message) == SOUP_STATUS_PROXY_AUTHENTICATION_REQUIRED ||
+            (gerror && g_error_matches(gerror, G_IO_ERROR, G_IO_ERROR_PROXY_NEED_AUTH));
         if (gerror) g_error_free(gerror);
         return false;
     }
@@ -179,6 +182,14 @@ bool HttpSession::send(const std::vector<std::string>& headerLines, Response& re
     response.contentLength = soup_message_headers_get_encoding(answer) == SOUP_ENCODING_CONTENT_LENGTH
                                  ? int64_t(soup_message_headers_get_content_length(answer))
                                  : -1;
+    auto header = [answer](const char* name) {
+        const char* value = soup_message_headers_get_one(answer, name);
+        return std::string(value ? value : "");
+    };
+    response.etag = header("ETag");
+    response.lastModified = header("Last-Modified");
+    response.contentRange = header("Content-Range");
+    response.acceptsRanges = soup_message_headers_header_contains(answer, "Accept-Ranges", "bytes");
     impl_->bodyEnded = false;
     return true;
 }
@@ -253,6 +264,28 @@ void HttpSession::abort() {
     if (!cancellable) return;
     g_cancellable_cancel(cancellable);
     g_object_unref(cancellable);
+}
+
+std::string proxyForUrl(const std::string& url) {
+    GError* gerror = nullptr;
+    gchar** proxies = g_proxy_resolver_lookup(g_proxy_resolver_get_default(), escaped(url).c_str(), nullptr, &gerror);
+    if (gerror) g_error_free(gerror);
+    std::string chosen;
+    for (gchar** p = proxies; p && *p; ++p) {
+        std::string proxy = *p;
+        if (proxy.rfind("direct://", 0) == 0) break;
+        // GIO says "socks" for a proxy of unknown version; version 5 is what such settings mean today.
+        if (proxy.rfind("socks://", 0) == 0) proxy = "socks5://" + proxy.substr(8);
+        bool known = false;
+        for (const char* scheme : {"http://", "https://", "socks4://", "socks4a://", "socks5://"})
+            known = known || proxy.rfind(scheme, 0) == 0;
+        if (known) {
+            chosen = proxy;
+            break;
+        }
+    }
+    g_strfreev(proxies);
+    return chosen;
 }
 
 }  // namespace platform

@@ -25,12 +25,18 @@ public:
     };
     struct Error {
         int stage = kStageSession;
-        unsigned code = 0;  // code of the failing layer, 0 when there is none
-        std::string text;   // for the log
+        unsigned code = 0;                   // code of the failing layer, 0 when there is none
+        std::string text;                    // for the log
+        bool proxyWantsCredentials = false;  // the proxy answered 407
     };
     struct Response {
         int status = 0;
         int64_t contentLength = -1;  // -1 when the server announced none
+        // For continuing a cut-off download; empty when the server sent none.
+        std::string etag;
+        std::string lastModified;
+        std::string contentRange;
+        bool acceptsRanges = false;  // "Accept-Ranges: bytes"
     };
 
     HttpSession();
@@ -41,7 +47,8 @@ public:
     // Closes what was open, creates the session (stage 0) and checks `url` (stage 1): "http" or "https"
     // (in any letter case) with a host. Bytes outside ASCII and blanks in the URL are percent-encoded.
     bool open(const std::string& url, const Options& options, Error& error);
-    // Sends a GET with the extra header lines ("Name: value") and waits for the status and headers.
+    // Sends a GET with the extra header lines ("Name: value") and waits for the status and headers. The
+    // connection goes through the proxy the desktop's settings pick for the URL (see proxyForUrl).
     // Stage 2 when no connection was made, 6 when sending or receiving the head failed (TLS refusals
     // included), 7 when no status arrived.
     bool send(const std::vector<std::string>& headerLines, Response& response, Error& error);
@@ -57,5 +64,11 @@ public:
 private:
     std::unique_ptr<Impl> impl_;
 };
+
+// The proxy the desktop's settings (GIO's default proxy resolver: the desktop's proxy settings, else
+// http_proxy, https_proxy and no_proxy) pick for `url`: "" for a direct connection, else the first proxy
+// in a form libcurl takes ("http://host:port", "socks5://host:port"). May block for a proxy
+// auto-configuration script; any thread. The resolver is chosen once per process.
+std::string proxyForUrl(const std::string& url);
 
 }  // namespace platform

@@ -17,6 +17,11 @@ void logFailure(const platform::HttpSession::Error& error) {
     NLOG(L"http error stage %d code %d: %s", error.stage, int(error.code), utf8ToWide(error.text));
 }
 
+// Credentials are never sent: the person has to fix the proxy settings, so say so plainly.
+void logProxyRefusal(const std::string& url) {
+    NLOG(L"the proxy refused the download: it asks for credentials (407), none are configured for %s", utf8ToWide(url));
+}
+
 }  // namespace
 
 void CHttpClient::setStallTimeoutSeconds(unsigned seconds) { g_stallTimeoutSeconds = seconds; }
@@ -34,6 +39,7 @@ bool CHttpClient::openUrl(const std::wstring& url, const std::wstring& headers, 
         pos = end + 2;
     }
 
+    url_ = wideToUtf8(url);
     platform::HttpSession::Options options;
     options.caFile = wideToUtf8(Deployment::get().caFile);
     options.ioTimeoutSeconds = g_stallTimeoutSeconds;
@@ -51,10 +57,16 @@ bool CHttpClient::perform() {
     platform::HttpSession::Error error;
     if (!session_.send(headerLines_, response, error)) {
         logFailure(error);
+        if (error.proxyWantsCredentials) logProxyRefusal(url_);
         if (sink_) sink_->onHttpError(error.stage, error.code);
         return false;
     }
-    if (sink_ && !sink_->onHttpRecvHeader(response.contentLength, response.status)) return false;
+    if (response.status == 407) logProxyRefusal(url_);
+    if (sink_) {
+        sink_->onHttpResponseHead(ResponseHead{response.status, response.contentLength, response.etag,
+                                               response.lastModified, response.contentRange, response.acceptsRanges});
+        if (!sink_->onHttpRecvHeader(response.contentLength, response.status)) return false;
+    }
 
     buffer_.resize(kPieceSize);
     for (;;) {

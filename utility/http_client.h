@@ -1,6 +1,7 @@
 #pragma once
-// A plain HTTP GET over the platform's HTTP stack (system proxy settings, TLS verified against the system
-// trust store plus the deployment's ca_file), streaming the answer into a sink.
+// A plain HTTP GET over the platform's HTTP stack (the desktop's proxy settings, TLS verified against the
+// system trust store plus the deployment's ca_file), streaming the answer into a sink. A proxy that asks
+// for credentials (407) fails the transfer with a log line that says so.
 //
 // Threads: one transfer at a time; openUrl, perform and close run on the caller's thread and block it,
 // and the sink is called on that thread. To abort a transfer from another thread use CHttpDownloader::stop.
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/http_session.h"
+#include "utility/http_resume.h"
 
 namespace utility {
 
@@ -23,6 +25,8 @@ public:
         virtual void onHttpError(int stage, unsigned error) = 0;
         // contentLength: -1 when the server announced none.
         virtual bool onHttpRecvHeader(int64_t contentLength, int status) = 0;
+        // The whole head of the answer, just before onHttpRecvHeader, for sinks that continue a download.
+        virtual void onHttpResponseHead(const ResponseHead&) {}
         virtual bool onHttpRecvData(const char* bytes, unsigned count) = 0;
         // The whole body has arrived.
         virtual void onHttpComplete() = 0;
@@ -50,6 +54,7 @@ protected:
 
 private:
     IHttpClientSink* sink_ = nullptr;
+    std::string url_;
     std::vector<std::string> headerLines_;
     std::vector<char> buffer_;
 };

@@ -1,6 +1,7 @@
 #include "utility/http_downloader.h"
 
 #include "common/log.h"
+#include "utility/text_codec.h"
 
 namespace utility {
 
@@ -10,10 +11,13 @@ const wchar_t kRequestHeaders[] = L"Content-Type: application/x-www-form-urlenco
 }  // namespace
 
 bool CHttpDownloader::openUnlessStopped(const std::wstring& url, IHttpClientSink* sink) {
-    if (!openUrl(url, kRequestHeaders, sink)) return false;
-    if (!stopRequested_) return true;
+    return openUrl(url, kRequestHeaders, sink) && !stoppedBeforeSending(url);
+}
+
+bool CHttpDownloader::stoppedBeforeSending(const std::wstring& url) {
+    if (!stopRequested_) return false;
     NLOG(L"download stopped before it was sent: %s", url);
-    return false;
+    return true;
 }
 
 bool CHttpDownloader::downloadToMemory(std::string& response, const std::wstring& url) {
@@ -35,6 +39,26 @@ bool CHttpDownloader::downloadToFile(const std::wstring& url, const std::wstring
         return false;
     }
     return ok;
+}
+
+bool CHttpDownloader::resumeToFile(const std::wstring& url, const std::wstring& path, IHttpDownloadSink* progress,
+                                   bool* resumed) {
+    close();
+    PartialDownload partial(path, wideToUtf8(url));
+    CHttpDownload2PartialSink sink(&partial, path, &stopRequested_, progress);
+    std::wstring headers = kRequestHeaders;
+    for (const std::string& line : partial.requestHeaders()) headers += L"\r\n" + utf8ToWide(line);
+    bool ok = openUrl(url, headers, &sink) && !stoppedBeforeSending(url) && perform();
+    close();
+    bool written = sink.finish();
+    if (resumed) *resumed = sink.resumed();
+    if (sink.writeFailed()) {
+        // A full disk must not keep what filled it, nor offer it to the next attempt.
+        NLOG(L"download incomplete: the file could not be written %s", path);
+        PartialDownload::discard(path);
+        return false;
+    }
+    return ok && written;
 }
 
 void CHttpDownloader::stop() {

@@ -22,6 +22,11 @@ public:
     // other statuses). False also when the file could not be written completely (full disk). A failed
     // transfer leaves the partial file for the caller. `progress` may be null.
     bool downloadToFile(const std::wstring& url, const std::wstring& path, IHttpDownloadSink* progress);
+    // Like downloadToFile into a partial file `path`, but continues what an earlier cut-off download of
+    // the same `url` left there when the server allows it (see http_resume.h), and keeps the partial file
+    // after a failure for the next attempt. `resumed` (may be null) tells whether the body continued one.
+    bool resumeToFile(const std::wstring& url, const std::wstring& path, IHttpDownloadSink* progress,
+                      bool* resumed = nullptr);
 
     // Aborts the running transfer at once (a blocked connect or read returns). The stop flag stays set, so
     // later transfers of this downloader fail before they send anything, until resetStop().
@@ -34,6 +39,7 @@ private:
     // openUrl, then the stop check: abort() cancels only a request that exists, so a stop that came before
     // the session was opened is caught here.
     bool openUnlessStopped(const std::wstring& url, IHttpClientSink* sink);
+    bool stoppedBeforeSending(const std::wstring& url);
 
     std::atomic<bool> stopRequested_{false};
 };

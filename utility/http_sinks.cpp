@@ -54,4 +54,36 @@ bool CHttpDownload2FileSink::onHttpRecvData(const char* bytes, unsigned count) {
 
 void CHttpDownload2FileSink::onHttpComplete() { file_.close(); }
 
+void CHttpDownload2PartialSink::onHttpError(int stage, unsigned error) {
+    file_.close();
+    NLOG(L"onHttpErro %d, %d", stage, int(error));
+}
+
+bool CHttpDownload2PartialSink::onHttpRecvHeader(int64_t contentLength, int status) {
+    if (!isSuccess(status)) {
+        NLOG(L"onHttpErro status = %d", status);
+        return false;
+    }
+    head_.status = status;
+    head_.contentLength = contentLength;
+    PartialDownload::Start start = partial_->onHead(head_);
+    if (start == PartialDownload::Start::Refused) return false;
+    resumed_ = start == PartialDownload::Start::Append;
+    received_ = resumed_ ? partial_->offset() : 0;
+    uint64_t total = partial_->totalLength();
+    expectedTotal_ = total > 0 ? total : CHttpDownload2FileSink::kAssumedTotal;
+    if (!file_.open(path_) || !file_.startAt(received_)) {
+        NLOG(L"onHttpErro create file error  %d", errno);
+        return false;
+    }
+    return true;
+}
+
+bool CHttpDownload2PartialSink::onHttpRecvData(const char* bytes, unsigned count) {
+    if (stopped(stop_)) return false;
+    received_ += count;
+    if (progress_ && !progress_->onDownloadProgress(bytes, count, received_, expectedTotal_)) return false;
+    return file_.write(bytes, count);
+}
+
 }  // namespace utility

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "utility/http_client.h"
+#include "utility/http_resume.h"
 #include "utility/ufile.h"
 
 namespace utility {
@@ -57,6 +58,37 @@ private:
     IHttpDownloadSink* progress_;
     uint64_t received_ = 0;
     uint64_t expectedTotal_ = kAssumedTotal;
+};
+
+// Writes the body of a 2xx answer into a partial file that a cut-off download left, continuing it where
+// the server allows (see http_resume.h). The partial file and its meta stay after a failure, for the next
+// attempt.
+class CHttpDownload2PartialSink : public CHttpClient::IHttpClientSink {
+public:
+    CHttpDownload2PartialSink(PartialDownload* partial, std::wstring path, const std::atomic<bool>* stop,
+                              IHttpDownloadSink* progress)
+        : partial_(partial), path_(std::move(path)), stop_(stop), progress_(progress) {}
+    void onHttpError(int stage, unsigned error) override;
+    void onHttpResponseHead(const ResponseHead& head) override { head_ = head; }
+    bool onHttpRecvHeader(int64_t contentLength, int status) override;
+    bool onHttpRecvData(const char* bytes, unsigned count) override;
+    void onHttpComplete() override { file_.close(); }
+    // Closes the file; true when it was opened and everything received reached it.
+    bool finish() { return file_.close(); }
+    // The body continued a partial file.
+    bool resumed() const { return resumed_; }
+    bool writeFailed() const { return file_.failed(); }
+
+private:
+    PartialDownload* partial_;
+    PartialFileWriter file_;
+    std::wstring path_;
+    const std::atomic<bool>* stop_;
+    IHttpDownloadSink* progress_;
+    ResponseHead head_;
+    uint64_t received_ = 0;
+    uint64_t expectedTotal_ = CHttpDownload2FileSink::kAssumedTotal;
+    bool resumed_ = false;
 };
 
 }  // namespace utility

@@ -28,21 +28,24 @@ std::string toHex(const unsigned char* digest, unsigned len) {
 
 }  // namespace
 
-std::string md5Hex(const std::string& bytes) {
+std::string digestHex(const char* algorithm, const std::string& bytes) {
+    const EVP_MD* md = EVP_get_digestbyname(algorithm);
     DigestContext d;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned len = 0;
-    if (!d.ctx || EVP_DigestInit_ex(d.ctx, EVP_md5(), nullptr) != 1 ||
+    if (!md || !d.ctx || EVP_DigestInit_ex(d.ctx, md, nullptr) != 1 ||
         EVP_DigestUpdate(d.ctx, bytes.data(), bytes.size()) != 1 || EVP_DigestFinal_ex(d.ctx, digest, &len) != 1)
         return {};
     return toHex(digest, len);
 }
 
-std::string md5HexOfFile(const std::wstring& path) {
+std::string digestHexOfFile(const char* algorithm, const std::wstring& path) {
+    const EVP_MD* md = EVP_get_digestbyname(algorithm);
+    if (!md) return {};
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(ufile::toNative(path).c_str(), "rb"), &std::fclose);
     if (!f) return {};
     DigestContext d;
-    if (!d.ctx || EVP_DigestInit_ex(d.ctx, EVP_md5(), nullptr) != 1) return {};
+    if (!d.ctx || EVP_DigestInit_ex(d.ctx, md, nullptr) != 1) return {};
     std::vector<char> buf(1 << 16);
     for (;;) {
         size_t n = std::fread(buf.data(), 1, buf.size(), f.get());
@@ -55,5 +58,9 @@ std::string md5HexOfFile(const std::wstring& path) {
     if (EVP_DigestFinal_ex(d.ctx, digest, &len) != 1) return {};
     return toHex(digest, len);
 }
+
+std::string md5Hex(const std::string& bytes) { return digestHex("MD5", bytes); }
+
+std::string md5HexOfFile(const std::wstring& path) { return digestHexOfFile("MD5", path); }
 
 }  // namespace utility

@@ -6,9 +6,13 @@
 
 #include "platform/main_loop.h"
 
+#include "app/remote_documents.h"
 #include "duration_label.h"
 #include "model_fixture.h"
+#include "net/vx_curl_downloader.h"
+#include "utility/http_resume.h"
 #include "utility/md5.h"
+#include "utility/sha256.h"
 #include "utility/text_codec.h"
 
 using namespace model_test;
@@ -18,11 +22,32 @@ using testing_support::runUiUntil;
 
 namespace {
 
+std::string changedCase(std::string text) {
+    for (auto& c : text) c = char(toupper(c));
+    return text;
+}
+
 class InstallerDownload : public ModelWithServer {
 protected:
     void SetUp() override {
         ModelWithServer::SetUp();
         installDir = home.home() + "/Nimbaro/Nimbaro9/";
+        wireModel();
+    }
+    void TearDown() override {
+        utility::CHttpClient::setStallTimeoutSeconds(60);
+        VxCurlDownloader::setStallTimeoutMs(60000);
+        ModelWithServer::TearDown();
+    }
+    // A fresh model, as the next start of the installer has.
+    void restartModel() {
+        model.reset();
+        model = std::make_unique<DownloaderModel>();
+        model->startConfigurationFetch = false;
+        succeeded = failed = 0;
+        wireModel();
+    }
+    void wireModel() {
         model->installPath = utility::utf8ToWide(installDir);
         model->openId = L"12345";
         model->onDownloadSucceeded = [this] {
@@ -47,6 +72,20 @@ protected:
         return std::chrono::duration_cast<std::chrono::milliseconds>(finished - started).count();
     }
     std::string target() const { return installDir + "Nimbaro"; }
+    std::string partial() const { return target() + ".part"; }
+    uint64_t partialSize() const {
+        std::error_code ec;
+        auto size = std::filesystem::file_size(partial(), ec);
+        return ec ? 0 : uint64_t(size);
+    }
+    // Requests to `path` after the first `skip` requests of the whole log.
+    std::vector<RecordedRequest> requestsAfter(size_t skip, const std::string& path) const {
+        auto all = server.requests();
+        std::vector<RecordedRequest> out;
+        for (size_t i = skip; i < all.size(); ++i)
+            if (all[i].path == path) out.push_back(all[i]);
+        return out;
+    }
 
     using Clock = std::chrono::steady_clock;
     std::string installDir;
@@ -179,6 +218,182 @@ TEST_F(InstallerDownload, PlainHttpWithoutMd5IsRefused) {
         ASSERT_TRUE(runUiUntil([this] { return failed > 0; }, 60000));
         EXPECT_EQ(log->contains(L"plain http and the configuration gives no md5: refused"), c.refused);
         EXPECT_EQ(log->contains(L"start download player playerurl is"), !c.refused) << "transports tried";
+    }
+}
+
+std::string changed(std::string bytes) {
+    for (char& c : bytes) c = char(c ^ 0x5A);
+    return bytes;
+}
+
+TEST_F(InstallerDownload, AnAttemptCutAtSixtyPercentIsContinuedByTheNextOne) {
+    std::string bytes = patternBytes(2 * 1024 * 1024);
+    server.addFile("setup.bin", bytes);
+    server.setRoute("/setup.bin", R"({"etag": "\"v1\"", "ranges": true, "stall_at": 0.6})");
+    utility::CHttpClient::setStallTimeoutSeconds(1);
+    model->setPlayerUrl(utility::utf8ToWide(server.url("/setup.bin")));
+    model->playerMd5 = utility::md5Hex(bytes);
+    startDownload();
+    ASSERT_TRUE(waitForResult());
+    EXPECT_EQ(succeeded, 1) << log->dump();
+    EXPECT_TRUE(readFile(target()) == bytes);
+    auto requests = requestsAfter(0, "/setup.bin");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].header("Range"), "");
+    EXPECT_EQ(requests[1].header("Range"), "bytes=" + std::to_string(bytes.size() * 6 / 10) + "-");
+    EXPECT_FALSE(std::filesystem::exists(partial()));
+    EXPECT_FALSE(std::filesystem::exists(partial() + ".meta"));
+    ASSERT_TRUE(waitForEvents("download_Success", 1));
+}
+
+// The first start is stopped while its download hangs at 60 %; the next start finds the partial file and
+// asks for the rest. What it ends with depends on what the server does by then.
+TEST_F(InstallerDownload, TheNextStartContinuesWhatAStoppedStartLeft) {
+    const std::string v1 = patternBytes(2 * 1024 * 1024);
+    const std::string v2 = changed(patternBytes(2 * 1024 * 1024 + 5000));
+    const std::string forged = changed(v1);  // as long as v1: nothing but the check can tell
+    server.addFile("v1.bin", v1);
+    server.addFile("v2.bin", v2);
+    server.addFile("forged.bin", forged);
+    struct Case {
+        const char* name;
+        const char* route;
+        const std::string& expected;
+        size_t requests;
+        bool wholeAgain;  // a resumed file failed its check and a whole download followed
+    } cases[] = {
+        {"same file", R"({"file": "v1.bin", "etag": "\"v1\"", "ranges": true})", v1, 1, false},
+        {"no ranges any more", R"({"file": "v1.bin", "etag": "\"v1\""})", v1, 1, false},
+        {"new version", R"({"file": "v2.bin", "etag": "\"v2\"", "ranges": true})", v2, 1, false},
+        // The answer does not fit the partial file: refused, the retry starts afresh.
+        {"other length under the same tag", R"({"file": "v2.bin", "etag": "\"v1\"", "ranges": true})", v2, 2, false},
+        {"other bytes under the same tag", R"({"file": "forged.bin", "etag": "\"v1\"", "ranges": true})", forged, 2,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartModel();
+        std::filesystem::remove_all(installDir);
+        ASSERT_TRUE(
+            server.setRoute("/setup.bin", R"({"file": "v1.bin", "etag": "\"v1\"", "ranges": true, "stall_at": 0.6})"));
+        model->setPlayerUrl(utility::utf8ToWide(server.url("/setup.bin")));
+        startDownload();
+        ASSERT_TRUE(runUiUntil([this] { return partialSize() >= 1024 * 1024; }, 60000));
+        restartModel();  // the first start ends while its transfer hangs
+        EXPECT_GT(partialSize(), 1024u * 1024u);
+        EXPECT_FALSE(std::filesystem::exists(target())) << "a partial file never takes the installer's name";
+
+        ASSERT_TRUE(server.setRoute("/setup.bin", c.route));
+        size_t skip = server.requests().size();
+        model->setPlayerUrl(utility::utf8ToWide(server.url("/setup.bin")));
+        model->playerMd5 = utility::md5Hex(c.expected);
+        startDownload();
+        ASSERT_TRUE(waitForResult());
+        EXPECT_EQ(succeeded, 1) << log->dump();
+        EXPECT_TRUE(readFile(target()) == c.expected);
+        auto requests = requestsAfter(skip, "/setup.bin");
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests[0].header("Range").rfind("bytes=", 0), 0u) << "the next start asks for the rest";
+        ASSERT_EQ(requests.size(), c.requests);
+        EXPECT_EQ(requests.back().header("Range").empty(), c.requests > 1) << "a second request asks for all";
+        EXPECT_EQ(log->contains(L"the resumed installer failed its check"), c.wholeAgain);
+    }
+}
+
+TEST_F(InstallerDownload, TheSpareMirrorIsTriedOnceAfterEveryAttemptOnTheAddressFailed) {
+    std::string bytes = patternBytes(2 * 1024 * 1024);
+    server.addFile("setup.bin", bytes);
+    server.addFile("spare.bin", bytes);
+    struct Case {
+        const char* name;
+        const char* url;
+        const char* spare;
+        bool success;
+        size_t urlRequests, spareRequests;
+    } cases[] = {
+        {"dead address, spare saves it", "/missing.bin", "/spare.bin", true, 3, 1},
+        {"both dead", "/missing.bin", "/also-missing.bin", false, 3, 1},
+        {"live address: spare untouched", "/setup.bin", "/spare.bin", true, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartModel();
+        log.reset();
+        log = std::make_unique<testing_support::LogCapture>();
+        size_t skip = server.requests().size();
+        model->setPlayerUrl(utility::utf8ToWide(server.url(c.url)));
+        model->playerUrlSpare = utility::utf8ToWide(server.url(c.spare));
+        model->playerMd5 = utility::md5Hex(bytes);
+        startDownload();
+        ASSERT_TRUE(waitForResult());
+        EXPECT_EQ(succeeded, c.success ? 1 : 0);
+        EXPECT_EQ(requestsAfter(skip, c.url).size(), c.urlRequests);
+        EXPECT_EQ(requestsAfter(skip, c.spare).size(), c.spareRequests);
+        EXPECT_EQ(log->contains(L"download from the spare mirror"), c.spareRequests > 0);
+        // The specified lines come first, the spare's after them.
+        std::string text = log->dump();
+        if (c.spareRequests > 0) {
+            EXPECT_LT(text.find("download by vxcurl"), text.find("download from the spare mirror"));
+            EXPECT_NE(text.find("spare mirror download finished, success = " + std::to_string(c.success)),
+                      std::string::npos);
+        }
+        if (c.success) {
+            EXPECT_TRUE(readFile(target()) == bytes);
+        }
+    }
+    ASSERT_TRUE(waitForEvents("download_Error", 1));
+    ASSERT_TRUE(waitForEvents("download_Success", 2));
+    EXPECT_EQ(eventCount("download_Error"), 1u) << "one result per start, whichever address brought it";
+}
+
+// Both hashes the variant document gives must match; a mismatch fails as a wrong MD5 does.
+TEST_F(InstallerDownload, ASha256MismatchFailsAsAnMd5MismatchDoes) {
+    std::string bytes = patternBytes(2 * 1024 * 1024);
+    server.addFile("setup.bin", bytes);
+    const std::string md5 = utility::md5Hex(bytes), sha = utility::sha256Hex(bytes);
+    const std::string wrongSha(64, 'a');
+    struct Case {
+        const char* name;
+        std::string md5, sha256;
+        bool success;
+    } cases[] = {
+        {"both right", md5, sha, true},
+        {"sha256 in capitals", md5, changedCase(sha), true},
+        {"sha256 alone", "", sha, true},
+        {"sha256 wrong", md5, wrongSha, false},
+        {"sha256 alone and wrong", "", wrongSha, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartModel();
+        log.reset();
+        log = std::make_unique<testing_support::LogCapture>();
+        model->setPlayerUrl(utility::utf8ToWide(server.url("/setup.bin")));
+        model->playerMd5 = c.md5;
+        model->playerSha256 = c.sha256;
+        startDownload();
+        ASSERT_TRUE(waitForResult());
+        EXPECT_EQ(succeeded, c.success ? 1 : 0);
+        EXPECT_EQ(std::filesystem::exists(target()), c.success) << "a file that failed its check must not stay";
+        EXPECT_EQ(log->contains(L"installer sha256 mismatch"), !c.success);
+    }
+}
+
+TEST(VariantDocumentDownloadFields, SpareAddressAndSha256AreReadWhenTheyAreStrings) {
+    struct Case {
+        const char* json;
+        std::optional<std::string> sha256;
+        std::optional<std::wstring> spare;
+    } cases[] = {
+        {R"({"kvr9": {"url": "https://a/x", "url_spare": "https://b/x", "sha256": "ab12"}})", "ab12", L"https://b/x"},
+        {R"({"kvr9": {"url": "https://a/x", "url_spare": 5, "sha256": ["ab12"]}})", std::nullopt, std::nullopt},
+        {R"({"kvr9": {"url": "https://a/x"}})", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        VariantDocument doc = readVariantDocument(c.json, 9, "test");
+        EXPECT_EQ(doc.sha256, c.sha256);
+        EXPECT_EQ(doc.urlSpare, c.spare);
     }
 }
 

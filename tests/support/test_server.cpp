@@ -168,6 +168,44 @@ std::string TestServer::writeDeploymentFile() const {
     return path;
 }
 
+TestProxy::TestProxy(bool requireCredentials) {
+    std::vector<std::string> argv{NIMBARO_PYTHON, NIMBARO_SOURCE_DIR "/tools/test_server/proxy.py", "--log",
+                                  dir_.file("requests.jsonl")};
+    if (requireCredentials) argv.push_back("--require-auth");
+    child_ = std::make_unique<ChildProcess>(argv, std::map<std::string, std::optional<std::string>>{}, dir_.path());
+    if (!child_->started()) return;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string out = readFile(dir_.file("stdout.txt"));
+        if (out.rfind("PORT ", 0) == 0 && out.find('\n') != std::string::npos) {
+            port_ = std::atoi(out.c_str() + 5);
+            return;
+        }
+        if (child_->wait(0)) return;  // stderr.txt in the folder says why
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+TestProxy::~TestProxy() {
+    if (child_) {
+        child_->signal(SIGTERM);
+        if (!child_->wait(5000)) child_->signal(SIGKILL);
+    }
+}
+
+std::vector<std::string> TestProxy::connectTargets() const {
+    std::vector<std::string> out;
+    std::istringstream log(readFile(dir_.file("requests.jsonl")));
+    std::string line;
+    while (std::getline(log, line)) {
+        rapidjson::Document d;
+        d.Parse(line.c_str());
+        if (d.HasParseError() || !d.IsObject() || !d.HasMember("method") || !d.HasMember("target")) continue;
+        if (std::string(d["method"].GetString()) == "CONNECT") out.emplace_back(d["target"].GetString());
+    }
+    return out;
+}
+
 std::string patternBytes(size_t size) {
     std::string out(size, '\0');
     uint32_t x = 2463534242u;

@@ -11,7 +11,7 @@
 //
 // Route switches (JSON, see server.py): status, body, body_b64, json, file, content_type, headers,
 // no_content_length, redirect (n hops), redirect_status, rate (bytes/s), stall_after, truncate_after,
-// fail_first, fail_status.
+// fail_first, fail_status, etag, last_modified, ranges, stall_at (a fraction of the file).
 //
 // The constructor also makes the process connect directly (GIO_USE_PROXY_RESOLVER=dummy, no_proxy for
 // 127.0.0.1 and localhost) and never restores that. Use the object from one thread; requests() may be
@@ -76,6 +76,32 @@ private:
     std::unique_ptr<ChildProcess> child_;
     int port_ = 0;
     std::string caFile_;
+};
+
+// The local CONNECT proxy (tools/test_server/proxy.py) as a child process of the test. It tunnels every
+// CONNECT to 127.0.0.1 at the asked port, whatever host it names, so a server reached under a name only
+// the proxy "resolves" ({"cert_hosts": ["installer.test"]}) proves the proxy was used.
+//
+//   TestProxy proxy;                 // or TestProxy proxy(true): answers 407 to everything
+//   ScopedEnv env("https_proxy", proxy.url());
+//   ... proxy.connectTargets() == {"installer.test:<port>"}
+class TestProxy {
+public:
+    explicit TestProxy(bool requireCredentials = false);
+    ~TestProxy();
+    TestProxy(const TestProxy&) = delete;
+    TestProxy& operator=(const TestProxy&) = delete;
+
+    bool ok() const { return port_ > 0; }
+    // "http://127.0.0.1:<port>"
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    // The "host:port" of every CONNECT so far, oldest first.
+    std::vector<std::string> connectTargets() const;
+
+private:
+    TempDir dir_;
+    std::unique_ptr<ChildProcess> child_;
+    int port_ = 0;
 };
 
 // Deterministic bytes for downloads of a known content.

@@ -19,8 +19,15 @@ misbehaves on request, per path. A route (JSON object) may hold:
     redirect          answer with a chain of n redirects (302, or redirect_status) before the content
     rate              send the body at this many bytes per second
     stall_after       send this many body bytes, then send nothing more (until the server stops)
+    stall_at          the same at a fraction of the file (0.6: at 60 %), counted from the file's start, so
+                      a range that begins there is sent whole
     truncate_after    announce the full length, send this many bytes, then close the connection
     fail_first        answer the first n requests with fail_status (default 500)
+    etag              send this ETag (give the quotes: "\"v1\"")
+    last_modified     send this Last-Modified
+    ranges            offer byte ranges: "Accept-Ranges: bytes", and a "Range: bytes=N-" or "bytes=N-M"
+                      request gets 206 with Content-Range (416 past the end), unless its If-Range names
+                      another ETag or date than the route's, which gets the whole file (200)
 
 Routes come from --config {"routes": {"/path": {...}}, "cert_hosts": [...]} and can be changed while the
 server runs: POST /__control {"routes": {"/path": {...} or null}, "clear": true}. Control requests are not
@@ -200,10 +207,26 @@ class Handler(BaseHTTPRequestHandler):
             return
         size = os.path.getsize(content) if isinstance(content, str) else len(content)
         headers = {"Content-Type": route.get("content_type", ctype)}
+        if "etag" in route:
+            headers["ETag"] = route["etag"]
+        if "last_modified" in route:
+            headers["Last-Modified"] = route["last_modified"]
+        if route.get("ranges"):
+            headers["Accept-Ranges"] = "bytes"
         headers.update(route.get("headers", {}))
+        first, last = 0, size - 1
+        wanted = self.wanted_range(route, size)
+        if wanted == "unsatisfiable":
+            self.answer(416, b"", {"Content-Range": "bytes */%d" % size})
+            return
+        if wanted:
+            first, last = wanted
+            status = 206
+            headers["Content-Range"] = "bytes %d-%d/%d" % (first, last, size)
+        length = last + 1 - first
         close = bool(route.get("no_content_length"))
         if not close:
-            headers["Content-Length"] = str(size)
+            headers["Content-Length"] = str(length)
         else:
             headers["Connection"] = "close"
         self.send_response(status)
@@ -212,13 +235,18 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         if self.command == "HEAD":
             return
-        limit = size
-        if "stall_after" in route:
-            limit = min(size, int(route["stall_after"]))
+        end = last + 1  # position in the file where sending stops
+        stalls = "stall_after" in route
+        if stalls:
+            end = min(end, first + int(route["stall_after"]))
+        if "stall_at" in route and int(size * float(route["stall_at"])) > first:
+            stalls = True
+            end = min(end, int(size * float(route["stall_at"])))
         if "truncate_after" in route:
-            limit = min(size, int(route["truncate_after"]))
-        self.send_body(content, limit, float(route.get("rate", 0)))
-        if "stall_after" in route:
+            end = min(end, first + int(route["truncate_after"]))
+        self.send_body(content, first, end - first, float(route.get("rate", 0)))
+        limit, size = end - first, length
+        if stalls:
             self.wfile.flush()
             state = self.server.state
             while not state.stopping.wait(1.0):
@@ -230,16 +258,39 @@ class Handler(BaseHTTPRequestHandler):
             except OSError:
                 pass
 
-    def send_body(self, content, limit, rate):
+    def wanted_range(self, route, size):
+        """(first, last) of a Range request the route serves as 206, "unsatisfiable", or None for all."""
+        asked = self.headers.get("Range", "")
+        if not route.get("ranges") or self.command != "GET" or not asked.startswith("bytes="):
+            return None
+        condition = self.headers.get("If-Range")
+        if condition is not None and condition not in (route.get("etag"), route.get("last_modified")):
+            return None
+        spec = asked[len("bytes="):]
+        if "," in spec or "-" not in spec:
+            return None
+        a, b = spec.split("-", 1)
+        try:
+            first = int(a)
+            last = int(b) if b else size - 1
+        except ValueError:
+            return None
+        if first >= size:
+            return "unsatisfiable"
+        return first, min(last, size - 1)
+
+    def send_body(self, content, offset, limit, rate):
         started = time.monotonic()
         sent = 0
         source = open(content, "rb") if isinstance(content, str) else None
+        if source:
+            source.seek(offset)
         try:
             while sent < limit:
                 step = min(CHUNK, limit - sent)
                 if rate > 0:
                     step = min(step, max(1, int(rate / 10)))
-                piece = source.read(step) if source else content[sent:sent + step]
+                piece = source.read(step) if source else content[offset + sent:offset + sent + step]
                 if not piece:
                     break
                 self.wfile.write(piece)

@@ -1,0 +1,126 @@
+// Both HTTP clients continue a cut-off download from its partial file, against the local server.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "net/vx_curl_downloader.h"
+#include "support/log_capture.h"
+#include "support/server_fixture.h"
+#include "support/test_env.h"
+#include "support/test_server.h"
+#include "utility/http_downloader.h"
+#include "utility/text_codec.h"
+
+using namespace testing_support;
+
+namespace {
+
+struct Client {
+    const char* name;
+    std::function<bool(const std::string& url, const std::string& path, bool* resumed)> download;
+};
+
+const Client kClients[] = {
+    {"platform client",
+     [](const std::string& url, const std::string& path, bool* resumed) {
+         utility::CHttpDownloader downloader;
+         return downloader.resumeToFile(utility::utf8ToWide(url), utility::utf8ToWide(path), nullptr, resumed);
+     }},
+    {"libcurl",
+     [](const std::string& url, const std::string& path, bool* resumed) {
+         return VxCurlDownloader::resumeFile(utility::utf8ToWide(path), url, {}, nullptr, resumed);
+     }},
+};
+
+class FileResume : public ServerFixture {
+protected:
+    static void SetUpTestSuite() {
+        VxCurlDownloader::globalInit();
+        ServerFixture::SetUpTestSuite();
+    }
+    static void TearDownTestSuite() {
+        ServerFixture::TearDownTestSuite();
+        VxCurlDownloader::globalCleanup();
+    }
+    void SetUp() override {
+        ServerFixture::SetUp();
+        // A stall is how the first download gets cut here; a second is plenty on loopback.
+        utility::CHttpClient::setStallTimeoutSeconds(1);
+        VxCurlDownloader::setStallTimeoutMs(1000);
+    }
+    void TearDown() override {
+        utility::CHttpClient::setStallTimeoutSeconds(60);
+        VxCurlDownloader::setStallTimeoutMs(60000);
+        ServerFixture::TearDown();
+    }
+    std::vector<RecordedRequest> requestsTo(const std::string& path) const {
+        std::vector<RecordedRequest> out;
+        for (auto& r : server().requests())
+            if (r.path == path) out.push_back(r);
+        return out;
+    }
+};
+
+std::string changed(std::string bytes) {
+    for (char& c : bytes) c = char(c ^ 0x5A);
+    return bytes;
+}
+
+// The first download stalls at 60 % of v1; what the second one ends with depends on what the server does
+// by then.
+TEST_F(FileResume, ACutDownloadContinuesOnlyWhereTheServerSendsTheSameFile) {
+    const std::string v1 = patternBytes(1000000);
+    const std::string v2 = changed(patternBytes(1100000));
+    server().addFile("v1.bin", v1);
+    server().addFile("v2.bin", v2);
+    struct Case {
+        const char* name;
+        const char* route;
+        const std::string& expected;
+        bool resumed;
+    } cases[] = {
+        {"same file", R"({"file": "v1.bin", "etag": "\"v1\"", "ranges": true})", v1, true},
+        {"ranges no longer offered", R"({"file": "v1.bin", "etag": "\"v1\""})", v1, false},
+        {"the file changed", R"({"file": "v2.bin", "etag": "\"v2\"", "ranges": true})", v2, false},
+    };
+    for (const auto& client : kClients) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(client.name) + ": " + c.name);
+            std::string path = dir.file(std::string(client.name) + c.name + ".part");
+            ASSERT_TRUE(server().setRoute("/setup.bin",
+                                          R"({"file": "v1.bin", "etag": "\"v1\"", "ranges": true, "stall_at": 0.6})"));
+            bool resumed = true;
+            ASSERT_FALSE(client.download(url("/setup.bin"), path, &resumed));
+            EXPECT_FALSE(resumed);
+            EXPECT_EQ(readFile(path), v1.substr(0, 600000)) << "every byte received stays in the partial file";
+
+            ASSERT_TRUE(server().setRoute("/setup.bin", c.route));
+            ASSERT_TRUE(client.download(url("/setup.bin"), path, &resumed)) << log.dump();
+            EXPECT_EQ(resumed, c.resumed);
+            EXPECT_TRUE(readFile(path) == c.expected) << "wrong content, " << readFile(path).size() << " bytes";
+            auto requests = requestsTo("/setup.bin");
+            ASSERT_FALSE(requests.empty());
+            EXPECT_EQ(requests.back().header("Range"), "bytes=600000-");
+            EXPECT_EQ(requests.back().header("If-Range"), "\"v1\"");
+        }
+    }
+}
+
+TEST_F(FileResume, AFileServedWithoutValidatorIsNeverAskedInPieces) {
+    const std::string bytes = patternBytes(300000);
+    server().addFile("plain.bin", bytes);
+    for (const auto& client : kClients) {
+        SCOPED_TRACE(client.name);
+        std::string path = dir.file(std::string(client.name) + ".part");
+        ASSERT_TRUE(server().setRoute("/plain.bin", R"({"ranges": true, "stall_at": 0.5})"));
+        ASSERT_FALSE(client.download(url("/plain.bin"), path, nullptr));
+        ASSERT_TRUE(server().setRoute("/plain.bin", R"({"ranges": true})"));
+        bool resumed = true;
+        ASSERT_TRUE(client.download(url("/plain.bin"), path, &resumed));
+        EXPECT_FALSE(resumed);
+        EXPECT_TRUE(readFile(path) == bytes);
+        EXPECT_EQ(server().requests().back().header("Range"), "");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include "utility/http_resume.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/log.h"
+#include "utility/text_codec.h"
+#include "utility/ufile.h"
+
+namespace utility {
+
+namespace {
+
+bool parseNumber(const std::string& text, uint64_t& value) {
+    if (text.empty() || text.size() > 19) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + uint64_t(c - '0');
+    }
+    return true;
+}
+
+// If-Range takes only a strong entity tag; a weak one cannot prove the bytes are the same.
+bool isStrongTag(const std::string& etag) { return !etag.empty() && etag.rfind("W/", 0) != 0; }
+
+}  // namespace
+
+bool parseContentRange(const std::string& value, uint64_t& first, uint64_t& last, uint64_t& total) {
+    const std::string unit = "bytes ";
+    if (value.rfind(unit, 0) != 0) return false;
+    size_t dash = value.find('-', unit.size());
+    size_t slash = value.find('/', unit.size());
+    if (dash == std::string::npos || slash == std::string::npos || dash > slash) return false;
+    return parseNumber(value.substr(unit.size(), dash - unit.size()), first) &&
+           parseNumber(value.substr(dash + 1, slash - dash - 1), last) && parseNumber(value.substr(slash + 1), total) &&
+           first <= last && last < total;
+}
+
+PartialDownload::PartialDownload(std::wstring path, std::string url) : path_(std::move(path)), url_(std::move(url)) {
+    std::ifstream meta(ufile::toNative(metaPath(path_)));
+    if (!meta) return;
+    std::string line, savedUrl;
+    while (std::getline(meta, line)) {
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "url") savedUrl = value;
+        if (key == "etag") etag_ = value;
+        if (key == "last_modified") lastModified_ = value;
+        if (key == "length" && !parseNumber(value, length_)) length_ = 0;
+    }
+    uint64_t size = 0;
+    if (savedUrl != url_ || length_ == 0 || !ufile::getFileSize(path_, size)) return;
+    if (!isStrongTag(etag_) && lastModified_.empty()) return;
+    if (size > 0 && size < length_) offset_ = size;
+}
+
+std::vector<std::string> PartialDownload::requestHeaders() const {
+    if (offset_ == 0) return {};
+    return {"Range: bytes=" + std::to_string(offset_) + "-",
+            "If-Range: " + (isStrongTag(etag_) ? etag_ : lastModified_)};
+}
+
+PartialDownload::Start PartialDownload::onHead(const ResponseHead& head) {
+    if (head.status == 206) {
+        uint64_t first = 0, last = 0, total = 0;
+        bool fits = offset_ > 0 && parseContentRange(head.contentRange, first, last, total) && first == offset_ &&
+                    last + 1 == total && total == length_ && (head.etag.empty() || head.etag == etag_) &&
+                    (head.lastModified.empty() || lastModified_.empty() || head.lastModified == lastModified_);
+        if (!fits) {
+            NLOG(L"resume refused: the answer (%s) does not continue the partial file %s",
+                 utf8ToWide(head.contentRange), path_);
+            discard(path_);
+            offset_ = 0;
+            return Start::Refused;
+        }
+        total_ = total;
+        NLOG(L"download resumed at %d of %d bytes: %s", int64_t(offset_), int64_t(total_), path_);
+        return Start::Append;
+    }
+
+    if (offset_ > 0) NLOG(L"the server sent the whole file again: the download starts afresh %s", path_);
+    offset_ = 0;
+    total_ = head.contentLength > 0 ? uint64_t(head.contentLength) : 0;
+    // The old validator goes before the old bytes, and the new one comes after them: a process killed in
+    // between leaves nothing that pairs one file's bytes with another's tag.
+    ufile::removeFile(metaPath(path_));
+    if (ufile::exists(path_)) truncate(ufile::toNative(path_).c_str(), 0);
+    bool resumable = head.acceptsRanges && total_ > 0 && (isStrongTag(head.etag) || !head.lastModified.empty());
+    if (resumable) saveMeta(head, total_);
+    return Start::Fresh;
+}
+
+void PartialDownload::saveMeta(const ResponseHead& head, uint64_t length) const {
+    std::ostringstream text;
+    text << "url=" << url_ << "\netag=" << head.etag << "\nlast_modified=" << head.lastModified << "\nlength=" << length
+         << "\n";
+    std::ofstream meta(ufile::toNative(metaPath(path_)), std::ios::trunc);
+    meta << text.str();
+    if (!meta.flush()) NLOG(L"cannot record how to resume %s", path_);
+}
+
+std::wstring PartialDownload::metaPath(const std::wstring& path) { return path + L".meta"; }
+
+void PartialDownload::discard(const std::wstring& path) {
+    // Only files: a download pointed at a device must never unlink it.
+    for (const std::wstring& p : {path, metaPath(path)}) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(ufile::toNative(p), ec)) ufile::removeFile(p);
+    }
+}
+
+PartialFileWriter::~PartialFileWriter() { close(); }
+
+bool PartialFileWriter::open(const std::wstring& path) {
+    close();
+    int fd = ::open(ufile::toNative(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    file_ = fdopen(fd, "r+b");
+    if (!file_) {
+        ::close(fd);
+        return false;
+    }
+    complete_ = true;
+    failed_ = false;
+    return true;
+}
+
+bool PartialFileWriter::startAt(uint64_t offset) {
+    if (!file_) return false;
+    int fd = fileno(file_);
+    // Devices (a full-disk stand-in) have no length to cut; files do.
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, off_t(offset)) != 0) {
+        NLOG(L"cannot cut the partial file, error %d", errno);
+        fail();
+        return false;
+    }
+    if (fseeko(file_, off_t(offset), SEEK_SET) != 0 && S_ISREG(st.st_mode)) {
+        fail();
+        return false;
+    }
+    return true;
+}
+
+bool PartialFileWriter::write(const void* bytes, size_t count) {
+    if (!file_) return false;
+    if (count == 0) return true;
+    if (std::fwrite(bytes, 1, count, file_) == count) return true;
+    NLOG(L"write error %d", errno);
+    fail();
+    return false;
+}
+
+bool PartialFileWriter::close() {
+    if (!file_) return complete_;
+    if (std::fflush(file_) != 0) {
+        NLOG(L"flush error %d", errno);
+        fail();
+    }
+    if (std::fclose(file_) != 0) {
+        NLOG(L"close error %d", errno);
+        fail();
+    }
+    file_ = nullptr;
+    return complete_;
+}
+
+}  // namespace utility
