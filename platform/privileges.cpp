@@ -28,6 +28,9 @@ bool keptFromOwn(const std::string& entry) {
     if (startsWith(name, "NIMBARO_")) return name != kAsUserMarker;
     for (const char* kept : {"DO_NOT_TRACK", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
         if (name == kept) return true;
+    // An instrumented build keeps its checkers' settings (suppressions and the like).
+    for (const char* kept : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+        if (name == kept) return true;
     return false;
 }
 

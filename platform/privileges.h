@@ -12,8 +12,8 @@ namespace platform {
 inline constexpr const char* kAsUserMarker = "NIMBARO_STARTED_AS_USER";
 
 // The environment of the run as the user: the user's session environment, then from the installer's own
-// environment every NIMBARO_* entry, DO_NOT_TRACK and the locale (LANGUAGE, LC_ALL, LC_MESSAGES, LANG),
-// which replace the session's, then the marker. Pure.
+// environment every NIMBARO_* entry, DO_NOT_TRACK, the locale (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) and the
+// sanitizers' options, which replace the session's, then the marker. Pure.
 std::vector<std::string> asUserEnvironment(const std::vector<std::string>& session,
                                            const std::vector<std::string>& own);
 
