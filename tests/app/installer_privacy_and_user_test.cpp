@@ -99,7 +99,6 @@ TEST(InstallerRun, SilentRunWithSudoInstallsForTheUserWhoAskedAndStartsTheEmulat
     BuildTreeHome home;  // root's own home in this run: nothing may land there
     auto env = home.env(server.writeDeploymentFile());
     env["SUDO_UID"] = std::to_string(user.uid());
-    env["PKEXEC_UID"] = std::nullopt;
     std::string exe = copyInstaller(user.home(), "nimbaro9_en_12345_x");
     ::chmod(exe.c_str(), 0755);
 

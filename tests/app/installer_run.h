@@ -75,7 +75,10 @@ public:
                 {"GIO_USE_PROXY_RESOLVER", "dummy"},
                 {"no_proxy", "127.0.0.1,localhost"},
                 {"http_proxy", std::nullopt},
-                {"https_proxy", std::nullopt}};
+                {"https_proxy", std::nullopt},
+                // Tests run with sudo must not make the installer run again as the developer.
+                {"SUDO_UID", std::nullopt},
+                {"PKEXEC_UID", std::nullopt}};
     }
     std::string log() const { return readFile(path_ + "/.local/state/downloader/downloader.log"); }
 
