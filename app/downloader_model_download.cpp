@@ -165,7 +165,7 @@ bool DownloaderModel::downloadOnce(const std::wstring& url, const std::wstring& 
     if (isStopping()) return false;
     std::wstring partial = partialPathOf(target);
     if (!installerDownloader.resumeToFile(url, partial, this, &lastTransferResumed_)) {
-        NLOG(L"download file error file = %s", target);
+        NLOG(L"extra download failed file = %s", target);
         return false;
     }
     return promotePartial(target);

@@ -211,6 +211,9 @@ bool VxCurlDownloader::resumeFile(const std::wstring& path, const std::string& u
     if (code != CURLE_OK) {
         NLOG(L"download error %s", utility::utf8ToWide(curl_easy_strerror(code)));
         NLOG(L"curl download file error %s", utility::ansiToWide(curl_easy_strerror(code)));
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        partial.onErrorStatus(int(status));
     }
     if (file.failed()) {
         // A full disk must not keep what filled it, nor offer it to the next attempt.

@@ -99,6 +99,13 @@ PartialDownload::Start PartialDownload::onHead(const ResponseHead& head) {
     return Start::Fresh;
 }
 
+void PartialDownload::onErrorStatus(int status) {
+    if (status != 416 || offset_ == 0) return;
+    NLOG(L"the server has no bytes from %d on: the partial file is dropped %s", int64_t(offset_), path_);
+    discard(path_);
+    offset_ = 0;
+}
+
 void PartialDownload::saveMeta(const ResponseHead& head, uint64_t length) const {
     std::ostringstream text;
     text << "url=" << url_ << "\netag=" << head.etag << "\nlast_modified=" << head.lastModified << "\nlength=" << length

@@ -47,6 +47,9 @@ public:
     // Decides, from the head of a 2xx answer, where its body goes, and records the new validator (or
     // forgets the old one). Logs a resume, a refused resume and a server that sent the whole file again.
     Start onHead(const ResponseHead& head);
+    // An answer outside 2xx. A 416 says the asked rest does not exist (the file shrank under the same
+    // validator): the partial file is forgotten, or every later attempt would ask for it again.
+    void onErrorStatus(int status);
     // Length of the whole file as announced by the answer, 0 when unknown. After onHead.
     uint64_t totalLength() const { return total_; }
 

@@ -62,6 +62,7 @@ void CHttpDownload2PartialSink::onHttpError(int stage, unsigned error) {
 bool CHttpDownload2PartialSink::onHttpRecvHeader(int64_t contentLength, int status) {
     if (!isSuccess(status)) {
         NLOG(L"onHttpErro status = %d", status);
+        partial_->onErrorStatus(status);
         return false;
     }
     head_.status = status;

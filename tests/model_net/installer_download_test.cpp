@@ -105,7 +105,7 @@ TEST_F(InstallerDownload, QuickDownloadSucceedsWithLabelZero) {
     ASSERT_TRUE(waitForResult());
     EXPECT_EQ(succeeded, 1);
     EXPECT_EQ(readFile(target()), bytes) << "the install folder is created and the file moved into place";
-    EXPECT_FALSE(std::filesystem::exists(target() + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(partial()));
     auto perms = std::filesystem::status(target()).permissions();
     EXPECT_NE(perms & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
     ASSERT_TRUE(waitForEvents("download_Success", 1));

@@ -10,6 +10,7 @@
 #include "support/test_server.h"
 #include "utility/http_downloader.h"
 #include "utility/text_codec.h"
+#include "utility/ufile.h"
 
 using namespace testing_support;
 
@@ -103,6 +104,27 @@ TEST_F(FileResume, ACutDownloadContinuesOnlyWhereTheServerSendsTheSameFile) {
             EXPECT_EQ(requests.back().header("Range"), "bytes=600000-");
             EXPECT_EQ(requests.back().header("If-Range"), "\"v1\"");
         }
+    }
+}
+
+// The file shrank under the same tag: the rest asked for does not exist (416). Kept, the partial file would
+// be asked for again by every later attempt.
+TEST_F(FileResume, ARangeTheServerCannotServeDropsThePartialFile) {
+    const std::string bytes = patternBytes(300000);
+    server().addFile("setup.bin", bytes);
+    server().addFile("short.bin", bytes.substr(0, 100000));
+    for (const auto& client : kClients) {
+        SCOPED_TRACE(client.name);
+        std::string path = dir.file(std::string(client.name) + ".part");
+        ASSERT_TRUE(server().setRoute("/setup.bin", R"({"etag": "\"v1\"", "ranges": true, "stall_at": 0.5})"));
+        ASSERT_FALSE(client.download(url("/setup.bin"), path, nullptr));
+        ASSERT_TRUE(server().setRoute("/setup.bin", R"({"file": "short.bin", "etag": "\"v1\"", "ranges": true})"));
+        EXPECT_FALSE(client.download(url("/setup.bin"), path, nullptr));
+        EXPECT_FALSE(utility::ufile::exists(utility::utf8ToWide(path)));
+        EXPECT_TRUE(log.contains(L"the partial file is dropped")) << log.dump();
+        ASSERT_TRUE(client.download(url("/setup.bin"), path, nullptr));
+        EXPECT_EQ(server().requests().back().header("Range"), "");
+        EXPECT_TRUE(readFile(path) == bytes.substr(0, 100000));
     }
 }
 
