@@ -330,7 +330,7 @@ TEST_F(InstallerDownload, TheSpareMirrorIsTriedOnceAfterEveryAttemptOnTheAddress
         EXPECT_EQ(requestsAfter(skip, c.url).size(), c.urlRequests);
         EXPECT_EQ(requestsAfter(skip, c.spare).size(), c.spareRequests);
         EXPECT_EQ(log->contains(L"download from the spare mirror"), c.spareRequests > 0);
-        // The specified lines come first, the spare's after them.
+        // The usual attempts log first, the spare after them.
         std::string text = log->dump();
         if (c.spareRequests > 0) {
             EXPECT_LT(text.find("download by vxcurl"), text.find("download from the spare mirror"));

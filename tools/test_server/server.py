@@ -266,10 +266,10 @@ class Handler(BaseHTTPRequestHandler):
         condition = self.headers.get("If-Range")
         if condition is not None and condition not in (route.get("etag"), route.get("last_modified")):
             return None
-        spec = asked[len("bytes="):]
-        if "," in spec or "-" not in spec:
+        span = asked[len("bytes="):]
+        if "," in span or "-" not in span:
             return None
-        a, b = spec.split("-", 1)
+        a, b = span.split("-", 1)
         try:
             first = int(a)
             last = int(b) if b else size - 1
