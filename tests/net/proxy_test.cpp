@@ -3,11 +3,13 @@
 // "resolves", so a download that succeeds cannot have gone around the proxy.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
 #include "net/vx_curl_downloader.h"
 #include "platform/http_session.h"
+#include "support/child_process.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
 #include "support/test_server.h"
@@ -52,20 +54,39 @@ const Client kClients[] = {
      }},
 };
 
+constexpr const char* kChildVariable = "NIMBARO_PROXY_TEST_CHILD";
+
+// The desktop's proxy resolver is chosen once per process, and the other tests' servers fix it to direct
+// connections. So each test here runs itself again in a fresh process of this program, unless it is that
+// process; false in the parent, which only checks how the child ended.
+bool inFreshProcess() {
+    if (std::getenv(kChildVariable)) return true;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    TempDir output;
+    auto code = runProgram({"/proc/self/exe", filter}, {{kChildVariable, "1"}}, 120000, output.path());
+    std::string out = readFile(output.file("stdout.txt"));
+    EXPECT_EQ(code, 0) << out << readFile(output.file("stderr.txt"));
+    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << "the child ran no test:\n" << out;
+    return false;
+}
+
 class ThroughProxy : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { VxCurlDownloader::globalInit(); }
     static void TearDownTestSuite() { VxCurlDownloader::globalCleanup(); }
 
     void SetUp() override {
-        ASSERT_TRUE(server.ok());
+        if (!std::getenv(kChildVariable)) return;
+        server = std::make_unique<TestServer>(R"({"cert_hosts": ["installer.test"]})");
+        ASSERT_TRUE(server->ok());
         // The server's own set-up forces direct connections for every other test; this one needs the
         // desktop's resolver, which reads the variables below.
         resolver = std::make_unique<ScopedEnv>("GIO_USE_PROXY_RESOLVER", std::nullopt);
-        deployment = std::make_unique<ScopedEnv>("NIMBARO_DEPLOYMENT", server.writeDeploymentFile());
+        deployment = std::make_unique<ScopedEnv>("NIMBARO_DEPLOYMENT", server->writeDeploymentFile());
         utility::Deployment::reload();
-        server.addFile("setup.bin", bytes);
-        address = "https://installer.test:" + std::to_string(server.port()) + "/setup.bin";
+        server->addFile("setup.bin", bytes);
+        address = "https://installer.test:" + std::to_string(server->port()) + "/setup.bin";
     }
     void TearDown() override {
         proxyVariables.clear();
@@ -79,7 +100,7 @@ protected:
 
     IsolatedHome home;
     TempDir dir;
-    TestServer server{R"({"cert_hosts": ["installer.test"]})"};
+    std::unique_ptr<TestServer> server;
     const std::string bytes = patternBytes(200000);
     std::string address;
     std::unique_ptr<ScopedEnv> resolver, deployment;
@@ -87,14 +108,13 @@ protected:
 };
 
 TEST_F(ThroughProxy, BothClientsDownloadThroughTheDesktopsProxy) {
+    if (!inFreshProcess()) return;
     TestProxy proxy;
     ASSERT_TRUE(proxy.ok());
     useProxy(proxy);
-    ASSERT_EQ(platform::proxyForUrl(address), proxy.url())
-        << "the desktop's proxy resolver is chosen once per process: run this test in a process of its own, "
-           "as ctest does";
+    ASSERT_EQ(platform::proxyForUrl(address), proxy.url());
 
-    std::string tunnel = "installer.test:" + std::to_string(server.port());
+    std::string tunnel = "installer.test:" + std::to_string(server->port());
     for (const auto& client : kClients) {
         SCOPED_TRACE(client.name);
         size_t before = proxy.connectTargets().size();
@@ -108,6 +128,7 @@ TEST_F(ThroughProxy, BothClientsDownloadThroughTheDesktopsProxy) {
 }
 
 TEST_F(ThroughProxy, AProxyAskingForCredentialsFailsTheDownloadWithAClearLogLine) {
+    if (!inFreshProcess()) return;
     TestProxy proxy(true);
     ASSERT_TRUE(proxy.ok());
     useProxy(proxy);
@@ -118,7 +139,7 @@ TEST_F(ThroughProxy, AProxyAskingForCredentialsFailsTheDownloadWithAClearLogLine
         EXPECT_TRUE(log.contains(L"the proxy refused the download: it asks for credentials (407)")) << log.dump();
     }
     EXPECT_FALSE(proxy.connectTargets().empty());
-    EXPECT_TRUE(server.requests().empty()) << "nothing got past the proxy";
+    EXPECT_TRUE(server->requests().empty()) << "nothing got past the proxy";
 }
 
 }  // namespace
