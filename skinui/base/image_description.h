@@ -55,6 +55,7 @@ struct TDrawInfo {
     TImageDescription parsed;  // valid once `parsedOnce`
     bool parsedOnce = false;
     bool loadTried = false;
+    int loadedScale = 1;                // the device scale `image` was looked up for
     const TImageData* image = nullptr;  // owned by an image table
 };
 

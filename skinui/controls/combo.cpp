@@ -391,7 +391,7 @@ void CComboUI::PaintText(cairo_t* cr) {
     if (showTextColor_ && listInfo_.textColor) color = listInfo_.textColor;
     if (!IsEnabled()) color = manager ? manager->GetDefaultDisabledColor() : 0xFFA7A6AA;
     if (color == 0) color = manager ? manager->GetDefaultFontColor() : 0xFF000000;
-    unsigned style = TextStyle::VCenter | TextStyle::SingleLine | TextStyle::EndEllipsis;
+    unsigned style = TextStyle::VCenter | TextStyle::SingleLine | TextStyle::EndEllipsis | UiReadingStyle();
     DrawText(cr, manager, rc, text, color, listInfo_.font, style);
 }
 

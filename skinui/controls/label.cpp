@@ -87,7 +87,7 @@ SkinSize CLabelUI::MeasureLabelText(const std::wstring& text, int width) const {
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(scratch);
     // Single-line text is measured without a width limit so that ellipsis does not shorten it.
-    unsigned style = textStyle_ | TextStyle::CalcRect;
+    unsigned style = textStyle_ | UiReadingStyle() | TextStyle::CalcRect;
     if (!IsMultiLine()) style &= ~TextStyle::EndEllipsis;
     SkinRect rect{0, 0, IsMultiLine() ? width : 0, 0};
     if (showHtml_) {
@@ -181,14 +181,15 @@ void CLabelUI::DrawLabelText(cairo_t* cr, const std::wstring& text, uint32_t col
     if (text.empty()) return;
     SkinRect rc = DeflateRect(rcItem_, textPadding_);
     if (IsEmptyRect(rc)) return;
+    const unsigned style = textStyle_ | UiReadingStyle();
     if (effectEnabled_) {
-        DrawEffectText(cr, GetManager(), rc, text, color, font_, textStyle_, effect_);
+        DrawEffectText(cr, GetManager(), rc, text, color, font_, style, effect_);
     } else if (showHtml_) {
         THtmlTextOptions options;
         if (GetManager()) options.images = &GetManager()->GetImageTable();
-        DrawHtmlText(cr, GetManager(), rc, text, color, font_, textStyle_, options);
+        DrawHtmlText(cr, GetManager(), rc, text, color, font_, style, options);
     } else {
-        DrawText(cr, GetManager(), rc, text, color, font_, textStyle_);
+        DrawText(cr, GetManager(), rc, text, color, font_, style);
     }
 }
 
@@ -218,7 +219,7 @@ void CTextUI::PaintText(cairo_t* cr) {
         options.mouseX = mouse.x;
         options.mouseY = mouse.y;
     }
-    DrawHtmlText(cr, manager, rc, text, CurrentTextColor(), font_, textStyle_, options, &links_);
+    DrawHtmlText(cr, manager, rc, text, CurrentTextColor(), font_, textStyle_ | UiReadingStyle(), options, &links_);
 }
 
 void CTextUI::DoEvent(TEventUI& event) {

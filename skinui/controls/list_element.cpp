@@ -199,12 +199,13 @@ void CListLabelElementUI::PaintText(cairo_t* cr) {
     SkinRect rc = DeflateRect(rcItem_, info.textPadding);
     if (IsEmptyRect(rc)) return;
     int font = font_ >= 0 ? font_ : info.font;
+    const unsigned style = info.textStyle | UiReadingStyle();
     if (info.showHtml || showHtml_) {
         THtmlTextOptions options;
         if (GetManager()) options.images = &GetManager()->GetImageTable();
-        DrawHtmlText(cr, GetManager(), rc, text, CurrentTextColor(), font, info.textStyle, options);
+        DrawHtmlText(cr, GetManager(), rc, text, CurrentTextColor(), font, style, options);
     } else {
-        DrawText(cr, GetManager(), rc, text, CurrentTextColor(), font, info.textStyle);
+        DrawText(cr, GetManager(), rc, text, CurrentTextColor(), font, style);
     }
 }
 

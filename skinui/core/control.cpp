@@ -546,7 +546,7 @@ void CControlUI::ShowCursor(platform::Cursor cursor) {
 bool CControlUI::DrawImagePart(cairo_t* cr, TDrawInfo& strip, int part, int parts, int opacity) {
     if (strip.IsEmpty() || parts <= 0 || part < 0 || part >= parts) return false;
     CImageTable& images = manager_ ? manager_->GetImageTable() : CImageTable::Shared();
-    const TImageData* image = LoadDrawInfo(manager_, images, strip);
+    const TImageData* image = LoadDrawInfo(manager_, images, strip, DeviceScaleOf(cr));
     if (!image || image->width < parts) return false;
     int width = image->width / parts;
     SkinRect source{part * width, 0, (part + 1) * width, image->height};

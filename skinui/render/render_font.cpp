@@ -78,12 +78,20 @@ void SetLayoutText(PangoLayout* layout, const std::wstring& text) {
     pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
 }
 
-LayoutPtr MakeLayout(cairo_t* cr, const TFontInfo& font, const std::wstring& text) {
+void SetLayoutDirection(PangoLayout* layout, bool rtl) {
+    PangoContext* context = pango_layout_get_context(layout);
+    pango_context_set_base_dir(context, rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
+    pango_layout_set_auto_dir(layout, !rtl);
+    pango_layout_context_changed(layout);
+}
+
+LayoutPtr MakeLayout(cairo_t* cr, const TFontInfo& font, const std::wstring& text, bool rtl) {
     LayoutPtr layout(pango_cairo_create_layout(cr));
     if (PangoLanguage* language = UiLanguage()) {
         pango_context_set_language(pango_layout_get_context(layout.get()), language);
         pango_layout_context_changed(layout.get());
     }
+    if (rtl) SetLayoutDirection(layout.get(), true);
     SetLayoutFont(layout.get(), font);
     SetLayoutText(layout.get(), text);
     return layout;

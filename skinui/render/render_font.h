@@ -32,8 +32,12 @@ std::string FamilyFor(const std::wstring& face, const std::string& language);
 // A description of `font` with the family for the current UI language.
 FontDescriptionPtr MakeFontDescription(const TFontInfo& font);
 
-// A layout for `cr` in the UI language, with `font` (underline included) and `text`.
-LayoutPtr MakeLayout(cairo_t* cr, const TFontInfo& font, const std::wstring& text);
+// A layout for `cr` in the UI language, with `font` (underline included) and `text`; `rtl` makes its
+// paragraphs read right to left (see SetLayoutDirection).
+LayoutPtr MakeLayout(cairo_t* cr, const TFontInfo& font, const std::wstring& text, bool rtl = false);
+// `rtl`: paragraphs read right to left whatever their first letter; Pango does not mirror the alignment
+// (VisualAlignment has done that). Otherwise each paragraph takes the direction of its first strong letter.
+void SetLayoutDirection(PangoLayout* layout, bool rtl);
 // Changes font and text of an existing layout.
 void SetLayoutFont(PangoLayout* layout, const TFontInfo& font);
 void SetLayoutText(PangoLayout* layout, const std::wstring& text);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/utf8.h"
 #include "skinui/base/geometry.h"
 #include "skinui/base/image_description.h"
 #include "skinui/render/render_color.h"
@@ -299,6 +300,7 @@ public:
           width_(width),
           wrap_(!(style & TextStyle::SingleLine)),
           images_(images),
+          scale_(DeviceScaleOf(cr)),
           measure_(MakeLayout(cr, parsed.styles[0].font, L"")),
           measuredFont_(parsed.styles[0].font) {
         lines.emplace_back();
@@ -462,7 +464,7 @@ private:
     void image(const Atom& atom) {
         if (!images_ || atom.image.name.empty()) return;
         const TImageDescription& d = atom.image;
-        const TImageData* found = GetImageEx(*images_, manager_, d.name, d.resType, d.mask, d.hsl);
+        const TImageData* found = GetImageEx(*images_, manager_, d.name, d.resType, d.mask, d.hsl, scale_);
         if (!found) return;
         SkinRect source = IsZeroRect(d.source) ? SkinRect{0, 0, found->width, found->height} : d.source;
         source = IntersectRect(source, {0, 0, found->width, found->height});
@@ -535,11 +537,96 @@ private:
     const int width_;
     const bool wrap_;
     CImageTable* images_;
+    const int scale_;
     LayoutPtr measure_;
     TFontInfo measuredFont_;
     int pen_ = 0;
     int fixedHeight_ = 0;
 };
+
+// Letters of scripts written right to left (Hebrew, Arabic, Syriac, Thaana, N'Ko ..., their presentation
+// forms): a line holding one needs the bidi order even in a left-to-right paragraph.
+bool isRightToLeftLetter(wchar_t c) {
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+           (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
+}
+
+bool needsBidi(const Line& line) {
+    for (const Piece& p : line.pieces) {
+        if (p.kind == THtmlPiece::Kind::Text &&
+            std::any_of(p.text.begin(), p.text.end(), [](wchar_t c) { return isRightToLeftLetter(c); })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where each piece of `line` is seen, from the line's left edge, when the line is shaped as one paragraph
+// by Pango's bidi: the pieces are in reading order, their places in visual order. Images and pen moves
+// take their room as object characters. `width` becomes the line's visual width.
+std::vector<std::pair<int, int>> visualPlaces(cairo_t* cr, const Line& line, const std::vector<Style>& styles, bool rtl,
+                                              int& width) {
+    LayoutPtr layout = MakeLayout(cr, styles[0].font, L"", rtl);
+    PangoAttrList* attrs = pango_attr_list_new();
+    std::string text;
+    std::vector<std::pair<int, int>> spans;  // byte range of each piece
+    auto object = [&](int w, int h) {
+        const size_t start = text.size();
+        text += "\xEF\xBF\xBC";  // U+FFFC
+        PangoRectangle box{0, -h * PANGO_SCALE, w * PANGO_SCALE, h * PANGO_SCALE};
+        PangoAttribute* shape = pango_attr_shape_new(&box, &box);
+        shape->start_index = guint(start);
+        shape->end_index = guint(text.size());
+        pango_attr_list_insert(attrs, shape);
+    };
+    // Blanks at the end of a wrapped line take no room, as in a line read left to right.
+    size_t shaped = line.pieces.size();
+    while (shaped > 0 && line.pieces[shaped - 1].space) --shaped;
+    int pen = 0;
+    for (size_t i = 0; i < shaped; ++i) {
+        const Piece& p = line.pieces[i];
+        if (p.x > pen) object(p.x - pen, 1);
+        pen = p.x + p.w;
+        const size_t start = text.size();
+        if (p.kind == THtmlPiece::Kind::Image) {
+            object(p.w, p.h);
+        } else {
+            text += platform::wideToUtf8(p.text);
+            FontDescriptionPtr font = MakeFontDescription(styles[size_t(p.style)].font);
+            PangoAttribute* attr = pango_attr_font_desc_new(font.get());
+            attr->start_index = guint(start);
+            attr->end_index = guint(text.size());
+            pango_attr_list_insert(attrs, attr);
+        }
+        spans.emplace_back(int(start), int(text.size()));
+    }
+    pango_layout_set_text(layout.get(), text.data(), int(text.size()));
+    pango_layout_set_attributes(layout.get(), attrs);
+    pango_attr_list_unref(attrs);
+    pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
+    width = logical.width;
+    PangoLayoutLine* first = pango_layout_get_line_readonly(layout.get(), 0);
+    std::vector<std::pair<int, int>> places;
+    for (auto [start, end] : spans) {
+        int* ranges = nullptr;
+        int count = 0;
+        if (first && end > start) pango_layout_line_get_x_ranges(first, start, end, &ranges, &count);
+        // A piece the bidi splits (a word mixing both directions) is drawn whole over all its parts.
+        int left = 0, right = 0;
+        for (int k = 0; k < count; ++k) {
+            left = k == 0 ? ranges[0] : std::min(left, ranges[2 * k]);
+            right = k == 0 ? ranges[1] : std::max(right, ranges[2 * k + 1]);
+        }
+        g_free(ranges);
+        const int x = PANGO_PIXELS(left) - logical.x;
+        places.emplace_back(x, PANGO_PIXELS(right) - logical.x - x);
+    }
+    places.resize(line.pieces.size(), {rtl ? 0 : width, 0});
+    return places;
+}
 
 }  // namespace
 
@@ -584,24 +671,38 @@ THtmlLayout LayoutHtmlText(cairo_t* cr, const IRenderResources* manager, const S
     }
 
     // Pass 3: absolute pieces; neighbours of one style on a line become one run.
+    // A right-to-left paragraph, or a line with right-to-left letters, places its pieces in bidi order;
+    // each of them is drawn on its own then, since neighbours in reading order need not be neighbours on
+    // the screen.
+    const bool rtl = style & TextStyle::RtlReading;
+    const unsigned align = VisualAlignment(style);
     std::vector<bool> linkColored;  // per piece: drawn in the link colour, so hovering recolours it
     for (size_t li = 0; li < lines.size(); ++li) {
         const Line& line = lines[li];
+        const bool bidi = rtl || needsBidi(line);
+        int lineWidth = line.width;
+        std::vector<std::pair<int, int>> places;
+        if (bidi) places = visualPlaces(cr, line, parser.styles, rtl, lineWidth);
         int lineX = 0;
-        if (style & TextStyle::Right) {
-            lineX = std::max(0, width - line.width);
-        } else if (style & TextStyle::Center) {
-            lineX = std::max(0, (width - line.width) / 2);
+        if (align == TextStyle::Right) {
+            lineX = width - lineWidth;
+        } else if (align == TextStyle::Center) {
+            lineX = (width - lineWidth) / 2;
         }
+        // Too wide a line keeps its start in view: its left edge, or its right edge when it reads leftwards.
+        if (lineX < 0) lineX = rtl ? width - lineWidth : 0;
         const int top = rect.top + blockY + line.y;
         const size_t lineStart = result.pieces.size();
-        for (const Piece& p : line.pieces) {
+        for (size_t pi = 0; pi < line.pieces.size(); ++pi) {
+            const Piece& p = line.pieces[pi];
             const Style& s = parser.styles[size_t(p.style)];
             int py = top + line.height - p.h;
             if (s.valign == VAlign::Center) py = top + (line.height - p.h) / 2;
             if (s.valign == VAlign::Top) py = top;
-            SkinRect r = {rect.left + lineX + p.x, py, rect.left + lineX + p.x + p.w, py + p.h};
-            if (!result.pieces.empty()) {
+            const int px = bidi ? places[pi].first : p.x;
+            const int pw = bidi ? places[pi].second : p.w;
+            SkinRect r = {rect.left + lineX + px, py, rect.left + lineX + px + pw, py + p.h};
+            if (!bidi && !result.pieces.empty()) {
                 THtmlPiece& prev = result.pieces.back();
                 bool sameRun = prev.kind == THtmlPiece::Kind::Text && p.kind == THtmlPiece::Kind::Text &&
                                prev.line == int(li) && prev.rect.right == r.left && prev.rect.top == r.top &&
@@ -637,6 +738,10 @@ THtmlLayout LayoutHtmlText(cairo_t* cr, const IRenderResources* manager, const S
                 THtmlLink& prev = result.links.back();
                 if (prev.link == piece.link && prev.rect.top == part.top && prev.rect.right == part.left) {
                     prev.rect.right = part.right;
+                    continue;
+                }
+                if (prev.link == piece.link && prev.rect.top == part.top && part.right == prev.rect.left) {
+                    prev.rect.left = part.left;
                     continue;
                 }
             }
@@ -681,7 +786,7 @@ void DrawHtmlText(cairo_t* cr, const IRenderResources* manager, SkinRect& rect, 
     cairo_save(cr);
     cairo_rectangle(cr, rect.left, rect.top, RectWidth(rect), RectHeight(rect));
     cairo_clip(cr);
-    LayoutPtr pango = MakeLayout(cr, layout.pieces.front().font, L"");
+    LayoutPtr pango = MakeLayout(cr, layout.pieces.front().font, L"", style & TextStyle::RtlReading);
     TFontInfo current = layout.pieces.front().font;
     for (const THtmlPiece& piece : layout.pieces) {
         if (piece.selected) DrawColor(cr, piece.rect, selectedColor);

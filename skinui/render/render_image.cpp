@@ -124,6 +124,34 @@ std::unique_ptr<TImageData> LoadImage(const std::wstring& name, const std::wstri
     return image;
 }
 
+int DeviceScaleOf(cairo_t* cr) {
+    if (!cr) return 1;
+    double sx = 1, sy = 1;
+    cairo_surface_get_device_scale(cairo_get_group_target(cr), &sx, &sy);
+    return sx >= 1.5 ? 2 : 1;
+}
+
+std::wstring ScaledImageName(const std::wstring& name, int scale) {
+    if (scale <= 1) return name;
+    const std::wstring suffix = L"@" + std::to_wstring(scale) + L"x";
+    const size_t folder = name.find_last_of(L"/\\");
+    const size_t dot = name.rfind(L'.');
+    if (dot == std::wstring::npos || (folder != std::wstring::npos && dot < folder)) return name + suffix;
+    return name.substr(0, dot) + suffix + name.substr(dot);
+}
+
+bool SetImageScale(TImageData& image, int scale) {
+    if (scale < 1 || !image.surface) return false;
+    const int pixelsWide = image.width * image.scale;
+    const int pixelsHigh = image.height * image.scale;
+    if (pixelsWide % scale != 0 || pixelsHigh % scale != 0) return false;
+    image.width = pixelsWide / scale;
+    image.height = pixelsHigh / scale;
+    image.scale = scale;
+    cairo_surface_set_device_scale(image.surface, scale, scale);
+    return true;
+}
+
 // ---- [tables] ----
 
 const TImageData* CImageTable::Find(const std::wstring& name, const std::wstring& resType, uint32_t mask) const {
@@ -145,13 +173,25 @@ CImageTable& CImageTable::Shared() {
 }
 
 const TImageData* GetImageEx(CImageTable& windowImages, const IRenderResources* manager, const std::wstring& name,
-                             const std::wstring& resType, uint32_t mask, bool /*hsl*/) {
+                             const std::wstring& resType, uint32_t mask, bool /*hsl*/, int scale) {
     if (name.empty()) return nullptr;
     std::wstring type = resType;
     if (manager) {
         if (const TImageInfo* registered = manager->GetImage(name)) {
             type = registered->resType;
             mask = registered->mask;
+        }
+    }
+    // Only skin files have 2x pictures; colours and resources are drawn as they are.
+    if (scale >= 2 && type.empty()) {
+        const std::wstring dense = ScaledImageName(name, 2);
+        if (const TImageData* found = windowImages.Find(dense, type, mask)) return found;
+        if (const TImageData* found = CImageTable::Shared().Find(dense, type, mask)) return found;
+        if (!windowImages.IsMissing(dense, type, mask)) {
+            std::unique_ptr<TImageData> image = LoadImage(dense, type, mask);
+            // A 2x picture of an odd pixel size cannot match its layout size: the 1x one is drawn instead.
+            if (image && SetImageScale(*image, 2)) return windowImages.Add(dense, type, mask, std::move(image));
+            windowImages.AddMissing(dense, type, mask);
         }
     }
     if (const TImageData* found = windowImages.Find(name, type, mask)) return found;
@@ -257,23 +297,25 @@ void DrawImage(cairo_t* cr, const TImageData& image, const SkinRect& dest, const
     }
 }
 
-const TImageData* LoadDrawInfo(const IRenderResources* manager, CImageTable& images, TDrawInfo& info) {
+const TImageData* LoadDrawInfo(const IRenderResources* manager, CImageTable& images, TDrawInfo& info, int scale) {
     if (info.description.empty()) return nullptr;
     if (!info.parsedOnce) {
         info.parsed = ParseImageDescription(info.description);
         info.parsedOnce = true;
     }
-    if (!info.loadTried) {
+    // A window moved to a screen of another scale looks its pictures up again.
+    if (!info.loadTried || info.loadedScale != scale) {
         info.loadTried = true;
+        info.loadedScale = scale;
         const TImageDescription& d = info.parsed;
-        info.image = GetImageEx(images, manager, d.name, d.resType, d.mask, d.hsl);
+        info.image = GetImageEx(images, manager, d.name, d.resType, d.mask, d.hsl, scale);
     }
     return info.image;
 }
 
 bool DrawImageString(cairo_t* cr, const IRenderResources* manager, CImageTable& images, const SkinRect& control,
                      const SkinRect& paint, TDrawInfo& info, const TImageDrawOptions& options) {
-    const TImageData* image = LoadDrawInfo(manager, images, info);
+    const TImageData* image = LoadDrawInfo(manager, images, info, DeviceScaleOf(cr));
     if (!image) return false;
     const TImageDescription& d = info.parsed;
 

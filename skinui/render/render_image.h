@@ -6,12 +6,17 @@
 // A control keeps one TDrawInfo per image attribute and paints it with
 //     DrawImageString(cr, manager, images, itemRect, paintRect, bkImage_);
 // where `images` is its window's CImageTable. UI thread only.
+//
+// HiDPI: sizes and the "source", "dest" and "corner" of descriptions are layout pixels at every scale. On a
+// paint context whose device scale is 2, a skin file "name@2x.png" beside "name.png" is preferred; such an
+// image keeps its layout size and carries its pixels at twice the density.
 #include <cairo.h>
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -29,9 +34,10 @@ struct TImageData {
     TImageData(const TImageData&) = delete;
     TImageData& operator=(const TImageData&) = delete;
 
-    cairo_surface_t* surface = nullptr;  // CAIRO_FORMAT_ARGB32, owned
-    int width = 0;
+    cairo_surface_t* surface = nullptr;  // CAIRO_FORMAT_ARGB32, owned; its device scale is `scale`
+    int width = 0;                       // layout pixels
     int height = 0;
+    int scale = 1;         // surface pixels per layout pixel
     bool alpha = false;    // some pixel is not fully opaque, or was masked
     std::wstring resType;  // where it came from (empty: a skin file)
     uint32_t mask = 0;
@@ -52,6 +58,15 @@ std::unique_ptr<TImageData> DecodeImage(const uint8_t* bytes, size_t length, uin
 // (relative to the current folder). Null when nothing could be loaded; nothing is logged.
 std::unique_ptr<TImageData> LoadImage(const std::wstring& name, const std::wstring& resType, uint32_t mask);
 
+// The scale a paint context draws at (its target's device scale): 2 from 1.5 up, else 1.
+int DeviceScaleOf(cairo_t* cr);
+// The name of the picture drawn for `scale`: "common\\close.png" -> "common\\close@2x.png" for 2; `name`
+// itself for 1.
+std::wstring ScaledImageName(const std::wstring& name, int scale);
+// Makes `image` a picture at `scale`: its layout size becomes its pixel size divided by `scale`. False (and
+// unchanged) when the pixel size does not divide.
+bool SetImageScale(TImageData& image, int scale);
+
 // Decoded images by name. A paint manager owns one for its window; Shared() is the process-wide one.
 // Images stay until the table is cleared or destroyed, so draw records may keep pointers to them.
 class CImageTable {
@@ -66,7 +81,17 @@ public:
     const TImageData* Add(const std::wstring& name, const std::wstring& resType, uint32_t mask,
                           std::unique_ptr<TImageData> image);
     size_t Size() const { return images_.size(); }
-    void Clear() { images_.clear(); }
+    void Clear() {
+        images_.clear();
+        missing_.clear();
+    }
+    // Remembers that `name` could not be loaded, so that optional pictures (the 2x ones) are tried once.
+    void AddMissing(const std::wstring& name, const std::wstring& resType, uint32_t mask) {
+        missing_.insert(Key{name, resType, mask});
+    }
+    bool IsMissing(const std::wstring& name, const std::wstring& resType, uint32_t mask) const {
+        return missing_.count(Key{name, resType, mask}) > 0;
+    }
 
     static CImageTable& Shared();
 
@@ -74,14 +99,15 @@ private:
     // The same file read with another mask is another image.
     using Key = std::tuple<std::wstring, std::wstring, uint32_t>;
     std::map<Key, std::unique_ptr<TImageData>> images_;
+    std::set<Key> missing_;
 };
 
 // The image `name`: when the manager has an "Image" registered under that name, its resource type and
 // mask are used. Looks in `windowImages`, then in CImageTable::Shared(), else loads the image and adds it
 // to `windowImages`. Null when it cannot be loaded. `manager` may be null. `hsl` has no effect (the hue
-// adjustment is never turned on).
+// adjustment is never turned on). At `scale` 2 a skin file's "@2x" picture comes first when it exists.
 const TImageData* GetImageEx(CImageTable& windowImages, const IRenderResources* manager, const std::wstring& name,
-                             const std::wstring& resType = {}, uint32_t mask = 0, bool hsl = false);
+                             const std::wstring& resType = {}, uint32_t mask = 0, bool hsl = false, int scale = 1);
 
 // Draws `source` of `image` into `dest`, only where it meets `paint`:
 // - same size and no corners: one unscaled copy;
@@ -93,9 +119,9 @@ void DrawImage(cairo_t* cr, const TImageData& image, const SkinRect& dest, const
                const SkinRect& source, const SkinRect& corners, int fade = 255, bool hole = false, bool xtiled = false,
                bool ytiled = false);
 
-// Parses the record's description and looks its image up, once (a failed load is not retried until
-// info.Set). The image, or null when there is none to draw.
-const TImageData* LoadDrawInfo(const IRenderResources* manager, CImageTable& images, TDrawInfo& info);
+// Parses the record's description and looks its image up for `scale`, once per scale (a failed load is not
+// retried until info.Set). The image, or null when there is none to draw.
+const TImageData* LoadDrawInfo(const IRenderResources* manager, CImageTable& images, TDrawInfo& info, int scale = 1);
 
 // What a control changes of an image description when painting it.
 struct TImageDrawOptions {

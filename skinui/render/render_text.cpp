@@ -33,7 +33,7 @@ PlacedText render_font::PlaceText(cairo_t* cr, const IRenderResources* manager, 
     PlacedText placed;
     placed.text = text;
     ResolveText(placed.text);
-    placed.layout = MakeLayout(cr, FontOf(manager, font), placed.text);
+    placed.layout = MakeLayout(cr, FontOf(manager, font), placed.text, style & TextStyle::RtlReading);
     PangoLayout* l = placed.layout.get();
     const int width = std::max(0, RectWidth(rect));
     const int height = std::max(0, RectHeight(rect));
@@ -60,9 +60,10 @@ PlacedText render_font::PlaceText(cairo_t* cr, const IRenderResources* manager, 
             if (wrap) pango_layout_set_height(l, height * PANGO_SCALE);
         }
     }
-    PangoAlignment align = (style & TextStyle::Right)    ? PANGO_ALIGN_RIGHT
-                           : (style & TextStyle::Center) ? PANGO_ALIGN_CENTER
-                                                         : PANGO_ALIGN_LEFT;
+    const unsigned visual = VisualAlignment(style);
+    const PangoAlignment align = visual == TextStyle::Right    ? PANGO_ALIGN_RIGHT
+                                 : visual == TextStyle::Center ? PANGO_ALIGN_CENTER
+                                                               : PANGO_ALIGN_LEFT;
     pango_layout_set_alignment(l, align);
 
     PangoRectangle logical;
@@ -101,6 +102,14 @@ void DrawText(cairo_t* cr, const IRenderResources* manager, SkinRect& rect, cons
     cairo_move_to(cr, placed.x, placed.y);
     pango_cairo_show_layout(cr, placed.layout.get());
     cairo_restore(cr);
+}
+
+unsigned UiReadingStyle() { return IsUiRightToLeft() ? TextStyle::RtlReading : 0; }
+
+unsigned VisualAlignment(unsigned style) {
+    if (style & TextStyle::Center) return TextStyle::Center;
+    const bool right = style & TextStyle::Right;
+    return right != bool(style & TextStyle::RtlReading) ? TextStyle::Right : TextStyle::Left;
 }
 
 int GetFontHeight(const IRenderResources* manager, int font) {

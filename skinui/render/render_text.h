@@ -29,7 +29,17 @@ inline constexpr unsigned SingleLine = 0x20;
 inline constexpr unsigned CalcRect = 0x400;  // measure only: `rect` gets the size the text needs
 inline constexpr unsigned NoPrefix = 0x800;  // "&" is always shown as itself here
 inline constexpr unsigned EndEllipsis = 0x8000;
+// Paragraphs read right to left (mixed Arabic and Latin in bidi order), and the horizontal alignment is
+// mirrored: lines go to the right edge for Left, to the left edge for Right; Center stays.
+inline constexpr unsigned RtlReading = 0x20000;
 }  // namespace TextStyle
+
+// TextStyle::RtlReading when the UI language is written right to left, else 0. Controls add it to the
+// style of the texts they draw in that language (not to what the user types, such as paths).
+unsigned UiReadingStyle();
+
+// Where lines of `style` go: TextStyle::Left, Center or Right, mirrored under RtlReading.
+unsigned VisualAlignment(unsigned style);
 
 // Draws `text` inside `rect` (clipped to it) in the colour's red, green and blue, with font `font` of
 // `manager` (null: the built-in default font). Alignment: left / center / right and top / vcenter / bottom

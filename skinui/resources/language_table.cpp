@@ -107,4 +107,22 @@ std::wstring getText(std::string_view id) { return getText(platform::utf8ToWide(
 
 void ClearLanguageStrings() { languageStrings().clear(); }
 
+bool IsRightToLeftLocale(std::wstring_view locale) {
+    std::string language;
+    for (wchar_t c : locale) {
+        if (c == L'_' || c == L'-' || c == L'.' || c == L'@') break;
+        if (c >= L'A' && c <= L'Z') c = wchar_t(c - L'A' + L'a');
+        if (c < L'a' || c > L'z') return false;
+        language += char(c);
+    }
+    // Arabic, Persian, Hebrew (and its old code), Urdu, Pashto, Sindhi, Uyghur, Yiddish, Dhivehi, Sorani.
+    static const char* const kRightToLeft[] = {"ar", "fa", "he", "iw", "ur", "ps", "sd", "ug", "yi", "dv", "ckb"};
+    for (const char* rtl : kRightToLeft) {
+        if (language == rtl) return true;
+    }
+    return false;
+}
+
+bool IsUiRightToLeft() { return IsRightToLeftLocale(SkinResources::GetCurrentLanguage()); }
+
 }  // namespace SkinUI

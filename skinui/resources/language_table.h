@@ -32,6 +32,12 @@ void ResolveText(std::wstring& text);
 std::wstring getText(std::string_view id);
 std::wstring getText(const std::wstring& id);
 
+// True for locales of languages written right to left ("ar_IL", "fa_IR", "he", "ur_PK.UTF-8"): the
+// language part before "_", "-", "." or "@" decides, in any letter case.
+bool IsRightToLeftLocale(std::wstring_view locale);
+// IsRightToLeftLocale of the current UI language.
+bool IsUiRightToLeft();
+
 // Empties the table (tests start from scratch with it).
 void ClearLanguageStrings();
 

@@ -2,7 +2,8 @@
 # Redraws the skin's pictures from tools/skin_art/src (written by gen_svg.py).
 #
 #   render.sh                     every piece at 1x into skin/
-#   render.sh --scale 2           every piece at 2x into tools/skin_art/out/2x (never into skin/)
+#   render.sh --scale 2           every piece at 2x into skin/ as NAME@2x.EXT (the window icons excepted:
+#                                 they are a ladder of sizes already)
 #   render.sh [--out DIR] PIECE…  only the named pieces, e.g. btn_login.png common/close.png
 #
 # Needs rsvg-convert (librsvg2-bin), optipng and ImageMagick's /usr/bin/convert (for the BMP).
@@ -21,12 +22,7 @@ while [ $# -gt 0 ]; do
         *) only+=("$1"); shift ;;
     esac
 done
-if [ -z "$out" ]; then
-    if [ "$scale" = 1 ]; then out="$repo/skin"; else out="$here/out/${scale}x"; fi
-fi
-case "$(cd "$(dirname "$out")" 2>/dev/null && pwd)/$(basename "$out")" in
-    "$repo/skin"*) [ "$scale" = 1 ] || { echo "render.sh: the skin takes 1x pictures only" >&2; exit 2; } ;;
-esac
+[ -n "$out" ] || out="$repo/skin"
 
 for tool in rsvg-convert optipng /usr/bin/convert; do
     command -v "$tool" >/dev/null || { echo "render.sh: $tool is missing (apt-get install librsvg2-bin optipng imagemagick)" >&2; exit 2; }
@@ -47,6 +43,11 @@ wanted() {
 while read -r target source; do
     wanted "$target" || continue
     dest="$out/$target"
+    if [ "$scale" != 1 ]; then
+        case "$target" in icon_*) continue ;; esac
+        # The toolkit looks for "name@2x.png" beside "name.png" when a window paints at scale 2.
+        dest="$out/${target%.*}@${scale}x.${target##*.}"
+    fi
     mkdir -p "$(dirname "$dest")"
     png="$tmp/piece.png"
     rsvg-convert --zoom "$scale" --format png --output "$png" "$here/src/$source"
@@ -65,5 +66,5 @@ while read -r target source; do
             mv "$tmp/opt.png" "$dest"
             ;;
     esac
-    printf '%-36s %6d bytes\n' "$target" "$(stat -c %s "$dest")"
+    printf '%-36s %6d bytes\n' "${dest#"$out/"}" "$(stat -c %s "$dest")"
 done < "$here/src/pieces.txt"
