@@ -1,7 +1,7 @@
 // The installer's three windows built from the embedded skin and staged as their window code stages them
 // (texts, button pictures, the message box's buttons):
-//   - reference pictures of the start page, the exit confirmation and the message box in English, Chinese
-//     and Arabic;
+//   - reference pictures of the start page, the exit confirmation and the message box in English, Chinese,
+//     Arabic and Persian, and two of them painted at scale 2;
 //   - in every language of the string table, every visible text fits its control and has a glyph for each
 //     character.
 #include <gtest/gtest.h>
@@ -225,35 +225,65 @@ protected:
 struct Shot {
     std::string scene;
     const wchar_t* language;
+    int scale = 1;  // 2: painted as a GDK_SCALE=2 desktop has it painted, into a surface of device scale 2
+    std::string name() const {
+        return scene + "_" + narrow(language) + (scale > 1 ? "_" + std::to_string(scale) + "x" : "");
+    }
 };
 
 class SkinWindowPictures : public SkinWindows, public ::testing::WithParamInterface<Shot> {};
+
+// The window painted once more, whole, into a surface `scale` times as dense, prefilled as the window
+// provider prefills it; returned with a device scale of 1 again, so that it can be copied pixel for pixel.
+cairo_surface_t* paintScaled(SkinWindow& window, int scale) {
+    const platform::Rect client = window.headless().clientRect();
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, client.width() * scale, client.height() * scale);
+    cairo_surface_set_device_scale(surface, scale, scale);
+    cairo_t* cr = cairo_create(surface);
+    if (!window.GetPaintManager().IsLayered()) {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+    }
+    platform::WindowEvent paint;
+    paint.message = platform::Message::Paint;
+    paint.cairo = cr;
+    paint.rect = client;
+    intptr_t result = 0;
+    window.GetPaintManager().MessageHandler(paint, result);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_set_device_scale(surface, 1, 1);
+    return surface;
+}
 
 TEST_P(SkinWindowPictures, LookLikeTheReference) {
     const Shot& shot = GetParam();
     useLanguage(shot.language);
     auto window = open(scene(shot.scene));
-    cairo_surface_t* drawn = window->headless().surface();
+    cairo_surface_t* drawn =
+        shot.scale > 1 ? paintScaled(*window, shot.scale) : cairo_surface_reference(window->headless().surface());
     render_test::Canvas canvas(cairo_image_surface_get_width(drawn), cairo_image_surface_get_height(drawn), 0);
     cairo_set_operator(canvas.cr(), CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(canvas.cr(), drawn, 0, 0);
     cairo_paint(canvas.cr());
-    render_test::expectMatchesReference(canvas, shot.scene + "_" + narrow(shot.language) + ".png", kTolerance,
-                                        "tests/skin");
+    cairo_surface_destroy(drawn);
+    render_test::expectMatchesReference(canvas, shot.name() + ".png", kTolerance, "tests/skin");
 }
 
 std::vector<Shot> shots() {
     std::vector<Shot> all;
     for (const char* s : {"main", "downloaderbox", "messagebox"}) {
-        for (const wchar_t* language : {L"en_US", L"zh_CN", L"ar_IL"}) all.push_back({s, language});
+        for (const wchar_t* language : {L"en_US", L"zh_CN", L"ar_IL", L"fa_IR"}) all.push_back({s, language});
     }
+    // HiDPI: the 2x pictures, crisp text, and the nine-grids of a layered box with their 1x corners.
+    all.push_back({"main", L"en_US", 2});
+    all.push_back({"messagebox", L"ar_IL", 2});
     return all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Skin, SkinWindowPictures, ::testing::ValuesIn(shots()),
-                         [](const ::testing::TestParamInfo<Shot>& info) {
-                             return info.param.scene + "_" + narrow(info.param.language);
-                         });
+                         [](const ::testing::TestParamInfo<Shot>& info) { return info.param.name(); });
 
 // ---- texts in every language ----
 
