@@ -168,6 +168,8 @@ std::wstring ConfigImp::getHomepageUrl() const {
     return kInternationalSite;
 }
 
+std::wstring ConfigImp::getLicenseUrl() const { return std::wstring(kInternationalSite) + L"other/protocol.html"; }
+
 std::wstring ConfigImp::getCommunityUrl() const {
     std::wstring code = getRegionCode();
     if (code == L"cn") return kHomeMarketSite;

@@ -33,6 +33,8 @@ public:
     std::wstring getInstallerPath(const std::wstring& installDir) const;
     std::wstring getLanguageFilePath() const;  // inside the skin
     std::wstring getHomepageUrl() const;
+    // The licence page, on the international site whatever the region.
+    std::wstring getLicenseUrl() const;
     std::wstring getCommunityUrl() const;
     std::wstring getAlternateDownloadUrl() const;
     std::wstring getMeasurementId() const;

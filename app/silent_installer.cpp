@@ -1,9 +1,10 @@
 #include "app/silent_installer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/downloader_model.h"
-#include "app/game_packages.h"
+#include "app/game_package_job.h"
 #include "app/post_install.h"
 #include "common/log.h"
 #include "platform/main_loop.h"
@@ -16,7 +17,7 @@ SilentInstaller::SilentInstaller(DownloaderModel& model) : model_(model) {}
 SilentInstaller::~SilentInstaller() { stop(); }
 
 void SilentInstaller::stop() {
-    packagesDownloader_.stop();
+    if (packagesJob_) packagesJob_->cancel();
     packagesThread_.stop(platform::kWaitForever);
 }
 
@@ -75,20 +76,27 @@ void SilentInstaller::onInstalled(bool started) {
         case PostInstallAction::Kind::GamePackages: break;
     }
     report(L"installing " + std::to_wstring(model_.apps.size()) + L" game package(s)");
-    std::vector<AppPackageInfo> apps = model_.apps;
-    std::wstring installPath = model_.getInstallPath();
-    packagesThread_.start(utility::makeRunable([this, apps, installPath] {
-        GamePackageProgress progress;
-        progress.onPackage = [](size_t index, size_t count, const std::wstring& name) {
-            report(L"game package " + std::to_wstring(index) + L"/" + std::to_wstring(count) + L": " + name);
-        };
-        std::wstring last = installGamePackages(apps, installPath, progress, packagesDownloader_);
-        if (packagesDownloader_.isStopRequested()) return;
-        model_.uiPoster.post([this, last] {
-            packagesThread_.stop(1000);
-            startPlayer(L"package=" + last, false);
-        });
-    }));
+    GamePackageJob::Events events;
+    events.onPackage = [](size_t index, size_t count, const std::wstring& name) {
+        report(L"game package " + std::to_wstring(index) + L"/" + std::to_wstring(count) + L": " + name);
+    };
+    events.onProgress = [this](uint64_t downloaded, uint64_t total) {
+        int percent = total ? int(std::min<uint64_t>(downloaded * 100 / total, 100)) : 0;
+        if (percent == lastPercent_) return;
+        lastPercent_ = percent;
+        report(L"downloading game package " + std::to_wstring(percent) + L"%");
+    };
+    events.onInstalling = [] { report(L"installing game packages"); };
+    events.onFinished = [this](const std::wstring& last) {
+        packagesThread_.stop(1000);
+        startPlayer(L"package=" + last, false);
+    };
+    lastPercent_ = -1;
+    packagesJob_ = std::make_shared<GamePackageJob>(std::move(events));
+    if (!packagesJob_->start(packagesThread_, model_.apps, model_.getInstallPath())) {
+        report(L"the game packages could not be installed");
+        startPlayer(L"", false);
+    }
 }
 
 void SilentInstaller::startPlayer(const std::wstring& parameters, bool withPackage) {

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "utility/http_downloader.h"
 #include "utility/worker_thread.h"
 
 class DownloaderModel;
+class GamePackageJob;
 
 class SilentInstaller {
 public:
@@ -44,7 +44,7 @@ private:
     void finish(int code);
 
     DownloaderModel& model_;
-    utility::CHttpDownloader packagesDownloader_;
+    std::shared_ptr<GamePackageJob> packagesJob_;
     utility::WorkerThread packagesThread_;
     int exitCode_ = kInterrupted;
     int lastPercent_ = -1;

@@ -3,6 +3,7 @@
 #include "app/downloader_model.h"
 #include "skinui/core/control.h"
 #include "skinui/resources/language_table.h"
+#include "ui/box_panel.h"
 #include "ui/ui_services.h"
 
 namespace {
@@ -16,6 +17,8 @@ SKINUI_NOTIFY_NAME(L"click", L"btnSure", onCloseBox)
 SKINUI_END_NOTIFY_MAP()
 
 DownloaderBox::DownloaderBox(platform::Window* owner, DownloaderModel& model) : owner_(owner), model_(model) {}
+
+void DownloaderBox::InitWindow() { ui::roundBoxPanel(pm_); }
 
 DownloaderBox::~DownloaderBox() {
     if (currentExitBox == this) currentExitBox = nullptr;

@@ -28,6 +28,7 @@ protected:
     void OnFinalMessage(platform::Window* window) override;
     std::wstring GetSkinFolder() override { return L""; }
     std::wstring GetSkinFile() override { return L"downloaderbox.xml"; }
+    void InitWindow() override;
 
 private:
     friend void showExitConfirm(platform::Window* owner, DownloaderModel& model);

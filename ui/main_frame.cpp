@@ -13,7 +13,7 @@
 #include "skinui/layout/tab_layout.h"
 #include "skinui/resources/language_table.h"
 #include "ui/downloader_box.h"
-#include "ui/game_package_job.h"
+#include "app/game_package_job.h"
 #include "ui/install_path_input.h"
 #include "ui/message_box_window.h"
 #include "ui/message_boxes.h"
@@ -25,8 +25,6 @@ namespace {
 
 constexpr const wchar_t* kFace = L"微软雅黑";
 constexpr uint32_t kMainStyle = 0x86000000;  // pop-up, clip siblings and children
-// The licence page of the product's international site.
-constexpr const wchar_t* kLicenseUrl = L"https://www.nimbaro.example.com/other/protocol.html";
 constexpr const wchar_t* kWindowIcon = L"icon_48.png";
 
 // The application's main window while it exists, and whether it was ever made. UI thread.
@@ -277,7 +275,7 @@ void CMainFrame::onBrowseClick(SkinUI::TNotifyMsg&) {
     if (folder) applyInstallPath(*folder);
 }
 
-void CMainFrame::onLicenseClick(SkinUI::TNotifyMsg&) { ui::services().openUrl(kLicenseUrl); }
+void CMainFrame::onLicenseClick(SkinUI::TNotifyMsg&) { ui::services().openUrl(ConfigImp::instance()->getLicenseUrl()); }
 
 void CMainFrame::onCommunityClick(SkinUI::TNotifyMsg&) {
     ui::services().openUrl(ConfigImp::instance()->getCommunityUrl());

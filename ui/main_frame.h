@@ -7,7 +7,7 @@
 // and then ends the UI loop.
 //
 // Threads: everything here runs on the UI thread. The game-package step runs on apkWorker_ and reaches
-// the window only through its job's posted events (ui/game_package_job.h).
+// the window only through its job's posted events (app/game_package_job.h).
 //
 // Sources: main_frame.cpp (life, start page, clicks), main_frame_progress.cpp (progress display),
 // main_frame_packages.cpp (installation end and game packages).
@@ -20,10 +20,7 @@
 #include "utility/worker_thread.h"
 
 class DownloaderModel;
-
-namespace ui {
 class GamePackageJob;
-}
 
 class CMainFrame : public SkinUI::WindowImplBase {
 public:
@@ -119,7 +116,7 @@ private:
     bool startPlayerOnFinal_ = true;
     int downloadPercent_ = 0;
     utility::WorkerThread apkWorker_;
-    std::shared_ptr<ui::GamePackageJob> apkJob_;
+    std::shared_ptr<GamePackageJob> apkJob_;
     int currentApp_ = 0;
     uint32_t apkTimerId_ = 0;
     std::wstring currentGameName_;

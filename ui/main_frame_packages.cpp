@@ -3,7 +3,7 @@
 #include "app/downloader_model.h"
 #include "skinui/controls/progress.h"
 #include "skinui/resources/language_table.h"
-#include "ui/game_package_job.h"
+#include "app/game_package_job.h"
 #include "ui/ui_services.h"
 #include "utility/process.h"
 #include "utility/ufile.h"
@@ -52,16 +52,14 @@ void CMainFrame::onInstallFinished(bool started) {
 void CMainFrame::startGamePackages() {
     if (apkWorker_.isAttached()) return;
     currentApp_ = 0;
-    ui::GamePackageJob::Events events;
-    events.onPackage = [this](size_t index, size_t) { currentApp_ = int(index); };
+    GamePackageJob::Events events;
+    events.onPackage = [this](size_t index, size_t, const std::wstring&) { currentApp_ = int(index); };
     events.onProgress = [this](uint64_t downloaded, uint64_t total) { onApkProgress(downloaded, total); };
     events.onInstalling = [this] { onApkInstalling(); };
     events.onFinished = [this](const std::wstring& last) { launchGame(last); };
-    apkJob_ = std::make_shared<ui::GamePackageJob>(std::move(events));
+    apkJob_ = std::make_shared<GamePackageJob>(std::move(events));
     // Both are final by now: the installation has ended.
-    std::vector<AppPackageInfo> apps = model_.apps;
-    std::wstring installPath = model_.getInstallPath();
-    apkWorker_.start(utility::makeRunable([job = apkJob_, apps, installPath] { job->run(apps, installPath); }));
+    apkJob_->start(apkWorker_, model_.apps, model_.getInstallPath());
 }
 
 void CMainFrame::launchGame(const std::wstring& packageName) {

@@ -1,10 +1,12 @@
 #include "ui/message_box_window.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
 #include "skinui/controls/label.h"
 #include "skinui/core/container.h"
+#include "ui/box_panel.h"
 #include "ui/message_boxes.h"
 #include "ui/selection_ui.h"
 
@@ -46,6 +48,7 @@ void MessageBoxWindow::closeOwnedBy(platform::Window* owner) {
 }
 
 void MessageBoxWindow::InitWindow() {
+    ui::roundBoxPanel(pm_);
     pm_.SetDefaultFont(kFace, 12, false, false, false, true);
     for (int id = 0; id < 4; ++id) pm_.AddFont(id, kFace, 12 + 2 * id, false, false, false, true);
 }
@@ -71,8 +74,31 @@ void MessageBoxWindow::SetContent(const std::wstring& text) {
         label->SetAttribute(L"multiline", L"true");
         label->SetAttribute(L"showhtml", L"true");
         label->SetText(text);
+        growToFit(label);
     }
     content_ = text;
+}
+
+// The layout leaves the message one line; a longer message makes the box taller instead of being cut.
+void MessageBoxWindow::growToFit(SkinUI::CControlUI* label) {
+    SkinUI::CControlUI* root = pm_.FindControl(L"rootLayout");
+    if (!root || !GetHWND() || label->GetFixedWidth() <= 0 || root->GetFixedWidth() <= 0) return;
+    // The box's body is narrower than the label asks for: the text wraps at what is left of it.
+    const SkinUI::SkinRect padding = label->GetPadding();
+    const int width = std::min(label->GetFixedWidth(), root->GetFixedWidth() - padding.left - padding.right);
+    const SkinUI::SkinSize bounds{width, 1 << 20};
+    const int needed = label->EstimateSize(bounds).cy;
+    std::wstring text = label->GetText();
+    label->SetText(L"X");
+    const int oneLine = label->EstimateSize(bounds).cy;
+    label->SetText(text);
+    const int extra = needed - oneLine;
+    if (extra <= 0 || root->GetFixedHeight() <= 0) return;
+    root->SetFixedHeight(root->GetFixedHeight() + extra);
+    platform::Rect frame = GetHWND()->bounds();
+    frame.bottom += extra;
+    GetHWND()->setBounds(frame);
+    CenterWindow();
 }
 
 void MessageBoxWindow::SetCloseCallback(std::function<void()> action) { closeAction_ = std::move(action); }

@@ -40,6 +40,7 @@ protected:
 
 private:
     void enableOwner();
+    void growToFit(SkinUI::CControlUI* label);
 
     std::function<void()> closeAction_;
     std::wstring content_;

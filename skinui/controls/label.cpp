@@ -76,7 +76,10 @@ SkinSize CLabelUI::EstimateSize(SkinSize available) {
             if (maxWidthEx_ > 0) wanted.cx = std::min(wanted.cx, maxWidthEx_);
         }
     } else if (wanted.cy == 0 && !text.empty()) {
-        int width = (wanted.cx > 0 ? wanted.cx : available.cx) - padX;
+        // Wrapped at the width the label will get: a fixed width wider than its room is cut to the room.
+        int width = wanted.cx > 0 ? wanted.cx : available.cx;
+        if (available.cx > 0) width = std::min(width, available.cx);
+        width -= padX;
         if (width > 0) wanted.cy = MeasureLabelText(text, width).cy + padY;
     }
     return wanted;

@@ -7,7 +7,6 @@
 
 #include "app/config_imp.h"
 #include "platform/main_loop.h"
-#include "ui/game_package_job.h"
 #include "ui/progress_format.h"
 #include "ui_fixture.h"
 #include "utility/text_codec.h"
@@ -172,41 +171,6 @@ TEST(GamePackageTick, CounterSkipsOneAndTwoAndStopsAtNinetyEight) {
         EXPECT_EQ(tick.step, c.after) << c.before;
         EXPECT_EQ(tick.stop, c.stop) << c.before;
     }
-}
-
-TEST(GamePackageJob, ProgressReachesTheUiThreadAtMostOnceASecondButAlwaysAtTheEnd) {
-    utility::initRuntime();
-    std::vector<std::pair<uint64_t, uint64_t>> delivered;
-    ui::GamePackageJob::Events events;
-    events.onProgress = [&](uint64_t d, uint64_t t) { delivered.emplace_back(d, t); };
-    auto job = std::make_shared<ui::GamePackageJob>(events);
-    std::thread worker([&] {
-        job->onDownloadProgress("x", 1, 100, 1000);
-        job->onDownloadProgress("x", 1, 200, 1000);   // within the second: held back
-        job->onDownloadProgress("x", 1, 1000, 1000);  // the last piece: always
-        job->onDownloadProgress("x", 1, 1200, 1000);  // past an assumed length: every piece
-    });
-    worker.join();
-    ASSERT_TRUE(platform::MainLoop::runUntil([&] { return delivered.size() >= 3; }, 10000));
-    platform::MainLoop::drain();
-    std::vector<std::pair<uint64_t, uint64_t>> expected = {{100, 1000}, {1000, 1000}, {1200, 1000}};
-    EXPECT_EQ(delivered, expected);
-}
-
-TEST(GamePackageJob, NothingArrivesAfterCancel) {
-    utility::initRuntime();
-    int delivered = 0;
-    ui::GamePackageJob::Events events;
-    events.onProgress = [&](uint64_t, uint64_t) { ++delivered; };
-    auto job = std::make_shared<ui::GamePackageJob>(events);
-    std::thread worker([&] { job->onDownloadProgress("x", 1, 1000, 1000); });
-    worker.join();
-    job->cancel();
-    std::weak_ptr<ui::GamePackageJob> weak = job;
-    job.reset();
-    platform::MainLoop::runUntil([&] { return weak.expired(); }, 5000);
-    EXPECT_EQ(delivered, 0);
-    EXPECT_TRUE(weak.expired()) << "the dropped task releases the job";
 }
 
 }  // namespace

@@ -1,15 +1,13 @@
-#include "ui/game_package_job.h"
+#include "app/game_package_job.h"
 
 #include "app/game_packages.h"
 #include "platform/system.h"
 
-namespace ui {
-
 void GamePackageJob::run(const std::vector<AppPackageInfo>& apps, const std::wstring& installPath) {
     GamePackageProgress progress;
-    progress.onPackage = [this](size_t index, size_t count, const std::wstring&) {
-        post([this, index, count] {
-            if (events_.onPackage) events_.onPackage(index, count);
+    progress.onPackage = [this](size_t index, size_t count, const std::wstring& gameName) {
+        post([this, index, count, gameName] {
+            if (events_.onPackage) events_.onPackage(index, count, gameName);
         });
     };
     progress.onInstalling = [this] {
@@ -23,6 +21,17 @@ void GamePackageJob::run(const std::vector<AppPackageInfo>& apps, const std::wst
     post([this, last] {
         if (events_.onFinished) events_.onFinished(last);
     });
+}
+
+bool GamePackageJob::start(utility::WorkerThread& worker, std::vector<AppPackageInfo> apps,
+                           std::wstring installPath) {
+    utility::Runable* task = utility::makeRunable(
+        [job = shared_from_this(), apps = std::move(apps), installPath = std::move(installPath)] {
+            job->run(apps, installPath);
+        });
+    if (worker.start(task)) return true;
+    task->release();
+    return false;
 }
 
 void GamePackageJob::cancel() {
@@ -47,5 +56,3 @@ void GamePackageJob::post(std::function<void()> event) {
         if (!self->cancelled_) event();
     });
 }
-
-}  // namespace ui

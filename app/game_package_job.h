@@ -1,8 +1,8 @@
 #pragma once
-// The game-package step as the main window runs it: installGamePackages on a worker thread, with its
-// progress brought to the UI thread. The job owns everything the worker touches (the downloader, the
-// progress throttle, the poster), so a window that goes while the worker still runs leaves nothing
-// dangling: it cancels the job, and whatever the worker posts after that is dropped.
+// The game-package step as both the window and the silent run use it: installGamePackages on a worker
+// thread, with its progress brought to the UI thread. The job owns everything the worker touches (the
+// downloader, the progress throttle, the poster), so an owner that goes while the worker still runs
+// leaves nothing dangling: it cancels the job, and whatever the worker posts after that is dropped.
 //
 // Threads: run() and onDownloadProgress on the worker; cancel() and the events on the UI thread.
 #include <cstdint>
@@ -14,14 +14,14 @@
 #include "app/app_package_info.h"
 #include "utility/http_downloader.h"
 #include "utility/ui_dispatcher.h"
-
-namespace ui {
+#include "utility/worker_thread.h"
 
 class GamePackageJob : public utility::IHttpDownloadSink, public std::enable_shared_from_this<GamePackageJob> {
 public:
     // Run on the UI thread, never after cancel().
     struct Events {
-        std::function<void(size_t index, size_t count)> onPackage;            // before each record, 1-based
+        // Before each record, 1-based.
+        std::function<void(size_t index, size_t count, const std::wstring& gameName)> onPackage;
         std::function<void(uint64_t downloaded, uint64_t total)> onProgress;  // at most once a second
         std::function<void()> onInstalling;                                   // before the installations
         std::function<void(const std::wstring& lastPackage)> onFinished;      // not after a stop
@@ -31,6 +31,8 @@ public:
 
     // The whole step, on the worker thread.
     void run(const std::vector<AppPackageInfo>& apps, const std::wstring& installPath);
+    // Starts run() on `worker`, which must outlive the step or stop it after cancel(). UI thread.
+    bool start(utility::WorkerThread& worker, std::vector<AppPackageInfo> apps, std::wstring installPath);
     // Aborts the running transfer, ends the step early and drops every event not yet delivered. UI thread.
     void cancel();
 
@@ -47,5 +49,3 @@ private:
     uint32_t lastSinkTick_ = 0;  // worker only
     bool cancelled_ = false;     // UI thread only
 };
-
-}  // namespace ui
