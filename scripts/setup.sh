@@ -11,6 +11,7 @@ PACKAGES=(
   python3 openssl curl
   xvfb xauth xdotool imagemagick x11-apps
   desktop-file-utils weston
+  zenity
 )
 
 missing=()
