@@ -96,8 +96,7 @@ void DownloaderModel::_threadInsPlayer() {
     writeEmulatorSettings(utility::ufile::joinPath(dataFolder, L"data.ini"));
 
     if (!shortcutName.empty() && !icon.empty() && utility::ufile::exists(icon))
-        helper::disk::createShortcut(shortcutName, icon, installPath,
-                                     utility::ufile::joinPath(installPath, L"qxplayer"), L"package=" + runApp);
+        helper::disk::createPlayerLauncher(shortcutName, icon, installPath, runApp);
 
     uiPoster.post([this, started] {
         if (onInstallFinished) onInstallFinished(started);

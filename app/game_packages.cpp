@@ -118,8 +118,7 @@ std::wstring installGamePackages(const std::vector<AppPackageInfo>& apps, const 
         std::wstring icon = gameIconFile(installPath, r);
         if (!icon.empty() && utility::ufile::exists(icon)) {
             NLOG(L"create short cut %s", r.gameName);
-            helper::disk::createShortcut(r.gameName, icon, installPath, joinPath(installPath, L"qxplayer"),
-                                         L"package=" + r.packageName);
+            helper::disk::createGameLauncher(r.gameName, r.packageName, icon, installPath);
         }
         lastPackage = r.packageName;
         if (gamePackageFile(installPath, r).empty()) continue;  // nothing was downloaded for it

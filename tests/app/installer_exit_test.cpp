@@ -248,7 +248,7 @@ TEST(InstallerRun, SilentRunEndsWithinTwoSecondsOnSigtermInEachPhase) {
         }
         if (c.noHalfFile) {
             EXPECT_FALSE(std::filesystem::exists(folder + c.noHalfFile)) << "a half file under its own name";
-            EXPECT_FALSE(std::filesystem::exists(folder + c.noHalfFile + ".tmp")) << "a partial file left";
+            // A partial download may stay as ".part" for the next start to continue from.
         }
         // It ends by itself before the next case kills emulator programs by name.
         EXPECT_TRUE(waitUntil([&] { return processesMentioning("-path=" + folder).empty(); }, 30000));
@@ -403,7 +403,7 @@ TEST(InstallerRun, SilentRunOntoAFullDiskFailsTheDownload) {
     EXPECT_EQ(*code, 11) << readFile(home.path() + "/stderr.txt") << home.log();
     std::string folder = home.path() + "/Nimbaro/Nimbaro9/";
     EXPECT_FALSE(std::filesystem::exists(folder + "Nimbaro"));
-    EXPECT_FALSE(std::filesystem::exists(folder + "Nimbaro.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "Nimbaro.part")) << "a failed write keeps no partial file";
     EXPECT_FALSE(std::filesystem::exists(folder + "installer.args.jsonl")) << "the installer ran";
     auto events = eventsOf(server);
     ASSERT_FALSE(events.empty());

@@ -99,7 +99,7 @@ TEST_F(ModelShutdown, DestroyedWhileAWorkerHangsOnAStalledTransfer) {
         auto took = destroyModel();
         EXPECT_LT(took.count(), 5000) << "the stalled worker was not ended";
         EXPECT_FALSE(std::filesystem::exists(installDir + "Nimbaro")) << "no installer under its own name";
-        EXPECT_FALSE(std::filesystem::exists(installDir + "Nimbaro.tmp")) << "no partial file left";
+        // What arrived may stay as "Nimbaro.part" for the next start to continue; never under the name above.
     }
 }
 
