@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The installer's window against `zenity --info` under Xvfb, interleaved (installer, zenity, installer,
 # ...): time from exec to the first painted frame and peak RSS with the window open (medians of RUNS),
-# then the CPU each uses over 10 s of an idle window. Prints a Markdown table.
+# then the CPU each uses over 10 s of an idle window. Prints a Markdown table. The installer also runs
+# with GDK_GL=disable: GTK otherwise loads the GL driver at start only to pick a visual, which the
+# installer never draws with (without a GPU that is Mesa's software renderer with LLVM).
 #   tools/bench/gui_bench.sh INSTALLER WINDOW_PROBE [RUNS, default 10]
 set -euo pipefail
 
@@ -34,6 +36,7 @@ text="The installation has finished."
   for i in $(seq 1 "$runs"); do
     probe installer -- "$tagged"
     probe zenity -- zenity --info --text "$text"
+    probe installer_nogl -- env GDK_GL=disable "$tagged"
     echo "run $i of $runs" >&2
   done
   probe installer --settle 2 --idle 10 -- "$tagged"
@@ -55,11 +58,11 @@ runs = int(sys.argv[2])
 def med(name, key):
     return statistics.median(values[(name, key)][:runs])
 print("Installer window against `zenity --info`, Xvfb, %d interleaved runs, medians\n" % runs)
-print("| | installer | zenity | ratio |")
-print("|---|---:|---:|---:|")
-a, b = med("installer", "first_frame_ms"), med("zenity", "first_frame_ms")
-print("| exec to first painted frame, ms | %.0f | %.0f | %.2f |" % (a, b, a / b))
-a, b = med("installer", "hwm_kb") / 1024, med("zenity", "hwm_kb") / 1024
-print("| peak RSS with the window open, MiB | %.1f | %.1f | %.2f |" % (a, b, a / b))
-print("| CPU of the idle window over 10 s, %% of a core | %.2f | %.2f | |" % (idle["installer"], idle["zenity"]))
+print("| | installer | zenity | ratio | installer, GDK_GL=disable | ratio |")
+print("|---|---:|---:|---:|---:|---:|")
+for key, label, scale, form in (("first_frame_ms", "exec to first painted frame, ms", 1, "%.0f"),
+                                ("hwm_kb", "peak RSS with the window open, MiB", 1024, "%.1f")):
+    a, b, c = (med(name, key) / scale for name in ("installer", "zenity", "installer_nogl"))
+    print(("| %s | " + form + " | " + form + " | %.2f | " + form + " | %.2f |") % (label, a, b, a / b, c, c / b))
+print("| CPU of the idle window over 10 s, %% of a core | %.2f | %.2f | | | |" % (idle["installer"], idle["zenity"]))
 PY
