@@ -679,6 +679,9 @@ bool openDisplay() {
     // X11 first, also under Wayland (through XWayland): windows are placed by their own code (centring over
     // the owner, the tooltip next to the pointer), which Wayland does not allow.
     gdk_set_allowed_backends("x11,*");
+    // Nothing here draws with GL, yet GTK would load the GL driver to choose its visuals: a third of the
+    // memory and much of the start-up time. A user's own setting is kept.
+    setenv("GDK_GL", "disable", 0);
     state = gtk_init_check(nullptr, nullptr) ? 1 : 0;
     return state == 1;
 }
