@@ -280,7 +280,7 @@ TEST_F(InstallerDownload, TheNextStartContinuesWhatAStoppedStartLeft) {
         startDownload();
         ASSERT_TRUE(runUiUntil([this] { return partialSize() >= 1024 * 1024; }, 60000));
         restartModel();  // the first start ends while its transfer hangs
-        EXPECT_GT(partialSize(), 1024u * 1024u);
+        EXPECT_GE(partialSize(), 1024u * 1024u) << "the stop keeps what arrived";
         EXPECT_FALSE(std::filesystem::exists(target())) << "a partial file never takes the installer's name";
 
         ASSERT_TRUE(server.setRoute("/setup.bin", c.route));
