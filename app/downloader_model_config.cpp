@@ -68,11 +68,12 @@ void DownloaderModel::_threadGetPlayerUrl() {
     const bool commandLinePackages = !apps.empty();
     std::wstring url = ConfigImp::instance()->getPlayerInfoUrl();
     std::string bytes;
-    if (!configDownloader.downloadToMemory(bytes, url) && !isStopping()) {
+    // A document the reader would refuse anyway is not read any further than that.
+    if (!configDownloader.downloadToMemory(bytes, url, kMaxDocumentBytes) && !isStopping()) {
         NLOG(L"error 1");
         sendEvent(L"getPlayerUrl_error", openId);
         bytes.clear();
-        VxCurlDownloader::downloadMemory(utility::wideToAnsi(url), bytes, &stopping_);
+        VxCurlDownloader::downloadMemory(utility::wideToAnsi(url), bytes, &stopping_, kMaxDocumentBytes);
     }
     VariantDocument variant = readVariantDocument(bytes, ConfigImp::instance()->variant(), kFetchFunction);
     if (!variant.isObject && !isStopping()) {
@@ -92,7 +93,7 @@ void DownloaderModel::_getPackageByOpenID(std::vector<AppPackageInfo>&) {
         std::wstring url = ConfigImp::instance()->getOpenIdConfigUrl(openId);
         NLOG(L"get package data by vxcurl ");
         std::string bytes;
-        VxCurlDownloader::downloadMemory(utility::wideToAnsi(url), bytes, &stopping_);
+        VxCurlDownloader::downloadMemory(utility::wideToAnsi(url), bytes, &stopping_, kMaxDocumentBytes);
         OpenIdDocument doc = readOpenIdDocument(bytes, kOpenIdFunction);
         uiPoster.post([this, doc] { applyOpenId(doc); });
     }

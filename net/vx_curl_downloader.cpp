@@ -34,8 +34,19 @@ size_t appendToChunk(const char* function, char* data, size_t size, size_t count
     return bytes;
 }
 
+struct LimitedChunk {
+    std::string chunk;
+    size_t maxBytes;
+    bool tooLarge = false;
+};
+
 size_t WriteMemoryCallback(char* data, size_t size, size_t count, void* user) {
-    return appendToChunk("WriteMemoryCallback", data, size, count, user);
+    auto* limited = static_cast<LimitedChunk*>(user);
+    if (size * count > limited->maxBytes - limited->chunk.size()) {
+        limited->tooLarge = true;
+        return 0;
+    }
+    return appendToChunk("WriteMemoryCallback", data, size, count, &limited->chunk);
 }
 
 size_t WriteMemoryCallbackPost(char* data, size_t size, size_t count, void* user) {
@@ -69,15 +80,24 @@ void VxCurlDownloader::globalCleanup() { curl_global_cleanup(); }
 
 void VxCurlDownloader::setStallTimeoutMs(uint32_t ms) { net::setStallTimeoutMs(ms); }
 
-bool VxCurlDownloader::downloadMemory(const std::string& url, std::string& response, const std::atomic<bool>* stop) {
+bool VxCurlDownloader::downloadMemory(const std::string& url, std::string& response, const std::atomic<bool>* stop,
+                                      size_t maxBytes) {
     NLOG(L"VxCurlDownloader::downloadMemory start");
     const char* function = "VxCurlDownloader::downloadMemory";
     net::CurlTransfer transfer(function, stop);
     if (!transfer.begin(url, kMaxOtherRedirects)) return false;
-    std::string chunk;
+    LimitedChunk limited{{}, maxBytes};
     curl_easy_setopt(transfer.handle(), CURLOPT_WRITEFUNCTION, WriteMemoryCallback);
-    curl_easy_setopt(transfer.handle(), CURLOPT_WRITEDATA, &chunk);
-    return performIntoMemory(transfer, function, chunk, response);
+    curl_easy_setopt(transfer.handle(), CURLOPT_WRITEDATA, &limited);
+    // An announced length over the limit fails before the body is read.
+    if (maxBytes < SIZE_MAX)
+        curl_easy_setopt(transfer.handle(), CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBytes));
+    bool ok = performIntoMemory(transfer, function, limited.chunk, response);
+    curl_off_t announced = -1;
+    curl_easy_getinfo(transfer.handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    if (!ok && (limited.tooLarge || (announced > 0 && uint64_t(announced) > maxBytes)))
+        NLOG(L"curl download refused: the answer is larger than %d bytes", int(maxBytes));
+    return ok;
 }
 
 bool VxCurlDownloader::postRequest(const std::string& url, const std::string& body, std::string& response,

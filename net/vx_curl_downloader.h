@@ -17,6 +17,7 @@
 // The progress function is called on the transferring thread. globalInit/globalCleanup belong to the
 // entry point's thread, before the first and after the last transfer.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,8 +39,10 @@ public:
     // failure, for the next attempt. `resumed` (may be null) tells whether the body continued one.
     static bool resumeFile(const std::wstring& path, const std::string& url, const ProgressFunction& progress,
                            const std::atomic<bool>* stop = nullptr, bool* resumed = nullptr);
-    // The raw body of `url`; `response` is set only on success.
-    static bool downloadMemory(const std::string& url, std::string& response, const std::atomic<bool>* stop = nullptr);
+    // The raw body of `url`; `response` is set only on success. A body over `maxBytes` fails the transfer as
+    // soon as that is known, without reading the rest.
+    static bool downloadMemory(const std::string& url, std::string& response, const std::atomic<bool>* stop = nullptr,
+                               size_t maxBytes = SIZE_MAX);
     // POSTs `body` (converted to UTF-8) with "Content-Type:application/json;charset=UTF-8" and then each of
     // `headers` (complete header lines); `response` is set only on success.
     static bool postRequest(const std::string& url, const std::string& body, std::string& response,

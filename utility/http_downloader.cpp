@@ -20,9 +20,9 @@ bool CHttpDownloader::stoppedBeforeSending(const std::wstring& url) {
     return true;
 }
 
-bool CHttpDownloader::downloadToMemory(std::string& response, const std::wstring& url) {
+bool CHttpDownloader::downloadToMemory(std::string& response, const std::wstring& url, size_t maxBytes) {
     close();
-    CHttpDownload2MemSink sink(&response, &stopRequested_);
+    CHttpDownload2MemSink sink(&response, &stopRequested_, maxBytes);
     bool ok = openUnlessStopped(url, &sink) && perform();
     close();
     return ok;

@@ -4,6 +4,7 @@
 // Threads: downloadToMemory, downloadToFile and resetStop run on the transfer thread (one transfer at a
 // time). stop and isStopRequested may be called from any thread.
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "utility/http_client.h"
@@ -16,8 +17,8 @@ public:
     using IHttpDownloadSink = utility::IHttpDownloadSink;
 
     // Appends the body of a 2xx answer to `response`. False for any other status, a failed or refused
-    // transfer, or a stop.
-    bool downloadToMemory(std::string& response, const std::wstring& url);
+    // transfer, a body over `maxBytes` (nothing more is read once that is known), or a stop.
+    bool downloadToMemory(std::string& response, const std::wstring& url, size_t maxBytes = SIZE_MAX);
     // Streams the body of a 2xx answer into `path` (created anew once such an answer arrived; no file for
     // other statuses). False also when the file could not be written completely (full disk). A failed
     // transfer leaves the partial file for the caller. `progress` may be null.

@@ -12,10 +12,22 @@ bool stopped(const std::atomic<bool>* stop) { return stop && stop->load(); }
 bool isSuccess(int status) { return status >= 200 && status < 300; }
 }  // namespace
 
-bool CHttpDownload2MemSink::onHttpRecvHeader(int64_t, int status) { return isSuccess(status); }
+bool CHttpDownload2MemSink::refuseSize(uint64_t bytes) {
+    if (bytes <= maxBytes_) return false;
+    NLOG(L"download refused: the answer is larger than %d bytes", int(maxBytes_));
+    tooLarge_ = true;
+    return true;
+}
+
+bool CHttpDownload2MemSink::onHttpRecvHeader(int64_t contentLength, int status) {
+    if (!isSuccess(status)) return false;
+    return contentLength < 0 || !refuseSize(uint64_t(contentLength));
+}
 
 bool CHttpDownload2MemSink::onHttpRecvData(const char* bytes, unsigned count) {
     if (stopped(stop_)) return false;
+    received_ += count;
+    if (refuseSize(received_)) return false;
     if (!response_) return true;
     try {
         response_->append(bytes, count);

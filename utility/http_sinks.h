@@ -3,6 +3,7 @@
 // listener. All slots run on the transfer thread; the stop flag may be set from any thread and is read
 // before each piece of data.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,18 +22,27 @@ public:
     virtual bool onDownloadProgress(const char* bytes, unsigned count, uint64_t received, uint64_t total) = 0;
 };
 
-// Appends the body of a 2xx answer to a string.
+// Appends the body of a 2xx answer to a string; a body over `maxBytes` ends the transfer as soon as that is
+// known (from its announced length or what arrived), so a hostile answer never fills memory.
 class CHttpDownload2MemSink : public CHttpClient::IHttpClientSink {
 public:
-    CHttpDownload2MemSink(std::string* response, const std::atomic<bool>* stop) : response_(response), stop_(stop) {}
+    CHttpDownload2MemSink(std::string* response, const std::atomic<bool>* stop, size_t maxBytes = SIZE_MAX)
+        : response_(response), stop_(stop), maxBytes_(maxBytes) {}
     void onHttpError(int, unsigned) override {}
     bool onHttpRecvHeader(int64_t contentLength, int status) override;
     bool onHttpRecvData(const char* bytes, unsigned count) override;
     void onHttpComplete() override {}
 
+    bool tooLarge() const { return tooLarge_; }
+
 private:
+    bool refuseSize(uint64_t bytes);
+
     std::string* response_;
     const std::atomic<bool>* stop_;
+    size_t maxBytes_;
+    size_t received_ = 0;
+    bool tooLarge_ = false;
 };
 
 // Writes the body of a 2xx answer to a file, created only once such an answer arrived.

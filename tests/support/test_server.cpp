@@ -88,7 +88,9 @@ TestServer::TestServer(const std::string& configJson) {
     }
 }
 
-TestServer::~TestServer() {
+TestServer::~TestServer() { stop(); }
+
+void TestServer::stop() {
     if (child_) {
         child_->signal(SIGTERM);
         if (!child_->wait(5000)) child_->signal(SIGKILL);
@@ -99,7 +101,8 @@ TestServer::~TestServer() {
 std::string TestServer::baseUrl() const { return "https://127.0.0.1:" + std::to_string(port_); }
 
 void TestServer::addFile(const std::string& name, const std::string& bytes) const {
-    std::filesystem::path p = std::filesystem::path(root()) / name;
+    // A leading "/" names the served path, never a place outside the root.
+    std::filesystem::path p = std::filesystem::path(root()) / std::filesystem::path(name).relative_path();
     std::filesystem::create_directories(p.parent_path());
     writeFile(p.string(), bytes);
 }
@@ -165,6 +168,18 @@ std::string TestServer::writeDeploymentFile() const {
     std::string path = dir_.file("deployment.ini");
     writeFile(path, "[hosts]\nresource = " + baseUrl() + "\ncdn = " + baseUrl() + "\nanalytics = " + baseUrl() +
                         "\n[tls]\nca_file = " + caFile_ + "\n");
+    return path;
+}
+
+std::string TestServer::writeDeploymentFile(const std::string& documentsHost,
+                                            const std::vector<std::string>& trustedCaFiles) const {
+    std::string bundle;
+    for (const std::string& file : trustedCaFiles) bundle += readFile(file) + "\n";
+    std::string caPath = dir_.file("trusted-ca.pem");
+    writeFile(caPath, bundle);
+    std::string path = dir_.file("deployment-documents.ini");
+    writeFile(path, "[hosts]\nresource = " + documentsHost + "\ncdn = " + documentsHost + "\nanalytics = " + baseUrl() +
+                        "\n[tls]\nca_file = " + caPath + "\n");
     return path;
 }
 

@@ -10,8 +10,9 @@
 //   for (auto& r : server.requests()) ...
 //
 // Route switches (JSON, see server.py): status, body, body_b64, json, file, content_type, headers,
-// no_content_length, redirect (n hops), redirect_status, rate (bytes/s), stall_after, truncate_after,
-// fail_first, fail_status, etag, last_modified, ranges, stall_at (a fraction of the file).
+// no_content_length, redirect (n hops), redirect_loop, redirect_status, rate (bytes/s), stall_after,
+// truncate_after, fail_first, fail_status, etag, last_modified, ranges, stall_at (a fraction of the file),
+// size with prefix and fill (a generated body).
 //
 // The constructor also makes the process connect directly (GIO_USE_PROXY_RESOLVER=dummy, no_proxy for
 // 127.0.0.1 and localhost) and never restores that. Use the object from one thread; requests() may be
@@ -68,6 +69,12 @@ public:
     // Writes a deployment settings file that points every host at this server and trusts its CA, and
     // returns its path (for NIMBARO_DEPLOYMENT).
     std::string writeDeploymentFile() const;
+    // The same with the resource and cdn hosts at `documentsHost` ("https://host:port"); analytics stays on
+    // this server, and only the CA certificates in `trustedCaFiles` are trusted (give caFile() for events).
+    std::string writeDeploymentFile(const std::string& documentsHost, const std::vector<std::string>& trustedCaFiles) const;
+
+    // Ends the server process; its port then refuses connections. The recorded requests stay readable.
+    void stop();
 
 private:
     bool control(const std::string& json) const;

@@ -12,11 +12,14 @@ misbehaves on request, per path. A route (JSON object) may hold:
 
     status            answer with this status code (default 200)
     body / body_b64   canned body (text / base64); "json" serialises any JSON value as the body
+    size              a body of this many bytes made while it is sent (nothing held in memory): "prefix"
+                      (text) first, then "fill" (text, default a blank) repeated
     file              serve this file from the root instead of the request path
     content_type      Content-Type of the answer
     headers           extra response headers {name: value}
     no_content_length send no Content-Length and end the body by closing the connection
     redirect          answer with a chain of n redirects (302, or redirect_status) before the content
+    redirect_loop     answer every request with a redirect to the same address, forever
     rate              send the body at this many bytes per second
     stall_after       send this many body bytes, then send nothing more (until the server stops)
     stall_at          the same at a fraction of the file (0.6: at 60 %), counted from the file's start, so
@@ -113,6 +116,42 @@ class State:
                 f.flush()
 
 
+class Generated:
+    """A body of route["size"] bytes: the prefix, then the fill repeated, produced piece by piece."""
+
+    def __init__(self, route):
+        self.prefix = route.get("prefix", "").encode("utf-8")
+        self.fill = route.get("fill", " ").encode("utf-8") or b" "
+        self.size = int(route["size"])
+
+    def __len__(self):
+        return self.size
+
+    def reader(self, offset):
+        return GeneratedReader(self, offset)
+
+
+class GeneratedReader:
+    def __init__(self, body, offset):
+        self.body, self.position = body, offset
+
+    def read(self, n):
+        n = max(0, min(n, self.body.size - self.position))
+        head = self.body.prefix[self.position:self.position + n]
+        rest = n - len(head)
+        tail = b""
+        if rest:
+            start = self.position + len(head) - len(self.body.prefix)
+            fill = self.body.fill
+            repeated = fill * (rest // len(fill) + 2)
+            tail = repeated[start % len(fill):start % len(fill) + rest]
+        self.position += n
+        return head + tail
+
+    def close(self):
+        pass
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "NimbaroTestServer"
@@ -171,6 +210,9 @@ class Handler(BaseHTTPRequestHandler):
             status = int(route.get("fail_status", 500))
             self.answer(status, b"failing on purpose", {"Content-Type": "text/plain"})
             return
+        if route.get("redirect_loop"):
+            self.answer(int(route.get("redirect_status", 302)), b"", {"Location": url.path})
+            return
         hops = int(route.get("redirect", 0))
         if hops:
             query = urllib.parse.parse_qs(url.query)
@@ -182,6 +224,8 @@ class Handler(BaseHTTPRequestHandler):
         self.serve(route, url.path)
 
     def content(self, route, path):
+        if "size" in route:
+            return Generated(route), "application/octet-stream"
         if "body" in route:
             return route["body"].encode("utf-8"), "text/plain; charset=utf-8"
         if "body_b64" in route:
@@ -285,6 +329,8 @@ class Handler(BaseHTTPRequestHandler):
         source = open(content, "rb") if isinstance(content, str) else None
         if source:
             source.seek(offset)
+        elif isinstance(content, Generated):
+            source = content.reader(offset)
         try:
             while sent < limit:
                 step = min(CHUNK, limit - sent)

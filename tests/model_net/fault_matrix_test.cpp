@@ -1,0 +1,360 @@
+// The model against bad servers and bad networks: one row per fault, hitting either the configuration
+// documents or the installer download, each ending in its outcome within its bound. The documents and the
+// installer come from one server (or a bad host); analytics events go to a second server that stays up.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "app/config_imp.h"
+#include "app/downloader_model.h"
+#include "app/remote_documents.h"
+#include "net/vx_curl_downloader.h"
+#include "platform/main_loop.h"
+#include "support/log_capture.h"
+#include "support/test_env.h"
+#include "support/test_server.h"
+#include "utility/deployment.h"
+#include "utility/md5.h"
+#include "utility/text_codec.h"
+#include "utility/ui_dispatcher.h"
+
+namespace {
+
+using testing_support::patternBytes;
+using testing_support::readFile;
+using testing_support::TestServer;
+using Clock = std::chrono::steady_clock;
+
+const char* const kVariantPath = "/player_files/en/tavrel";
+const char* const kOpenIdPath = "/player_files/openidconfig/12345.data";
+const char* const kDefaultPath = "/download/package/Nimbaro9.0.exe";
+const char* const kDefaultFile = kDefaultPath + 1;  // in the server's root
+const char* const kInstallerPath = "/setup.bin";
+// The stall time-out both clients get here; the product's own is 60 s.
+constexpr unsigned kStallSeconds = 2;
+
+enum class Side { Documents, Installer };
+// Where the hit request goes: the served route, a server whose CA is not trusted, the server stopped after
+// the configuration, a port nobody listens on, a name that does not resolve.
+enum class Host { Served, Untrusted, Gone, Refused, Unresolved };
+
+struct Row {
+    const char* fault;
+    Side side;
+    Host host;
+    // Switches of the hit route (server.py), without braces; "$DOC" stands for the good document as a JSON
+    // string. When they give no body of their own, the good document (or installer) is the body.
+    const char* route;
+    // Documents: the variant document's address was used (else the default one after the wait), the
+    // open-id document's settings were applied, and how many "getPlayerUrl_error" events were sent.
+    bool variantRead;
+    bool openIdRead;
+    int configErrors;
+    // The installer is in place and "download_Success" sent; else no installer and "download_Error".
+    bool installed;
+    const char* logLine;  // a line the log must hold, or ""
+    int boundSeconds;
+};
+
+const Row kRows[] = {
+    // The configuration documents (both answer alike).
+    {"404", Side::Documents, Host::Served, R"("status": 404, "body": "gone")", false, false, 2, true, "error 2", 15},
+    {"500", Side::Documents, Host::Served, R"("status": 500, "body": "broken")", false, false, 2, true, "error 1", 15},
+    // The first client's 503 is followed by libcurl's success; the open-id document gets no second try.
+    {"503 then success", Side::Documents, Host::Served, R"("fail_first": 1, "fail_status": 503)", true, false, 1, true,
+     "error 1", 15},
+    {"stall mid-body", Side::Documents, Host::Served, R"("stall_after": 10)", false, false, 2, true,
+     "curl transfer stalled", 25},
+    {"body cut short", Side::Documents, Host::Served, R"("truncate_after": 10)", false, false, 2, true, "error 2", 15},
+    {"no length", Side::Documents, Host::Served, R"("no_content_length": true)", true, true, 0, true, "", 15},
+    {"6 redirects", Side::Documents, Host::Served, R"("redirect": 6)", true, true, 0, true, "", 15},
+    {"redirect loop", Side::Documents, Host::Served, R"("redirect_loop": true)", false, false, 2, true, "error 2", 15},
+    {"very slow body", Side::Documents, Host::Served, R"("rate": 60)", true, true, 0, true, "", 40},
+    {"malformed JSON", Side::Documents, Host::Served, R"("body": "{\"kvr9\": {\"url\": ")", false, false, 1, true,
+     "configuration document malformed", 15},
+    {"wrong types", Side::Documents, Host::Served,
+     R"("json": {"kvr9": {"url": 9, "ver": [], "md5": {}}, "title": 7, "ad": true, "result": "x"})", false, false, 0,
+     true, "", 15},
+    {"10 MiB document", Side::Documents, Host::Served, R"("size": 10485760, "prefix": $DOC)", false, false, 2, true,
+     "the answer is larger than 1048576 bytes", 15},
+    {"10 MiB document, no length", Side::Documents, Host::Served,
+     R"("size": 10485760, "prefix": $DOC, "no_content_length": true)", false, false, 2, true,
+     "the answer is larger than 1048576 bytes", 15},
+    {"untrusted certificate", Side::Documents, Host::Untrusted, "", false, false, 2, false, "error 2", 15},
+    {"connection refused", Side::Documents, Host::Refused, "", false, false, 2, false, "error 2", 15},
+    {"host does not resolve", Side::Documents, Host::Unresolved, "", false, false, 2, false, "error 2", 30},
+
+    // The installer download (the documents are fine).
+    {"404", Side::Installer, Host::Served, R"("status": 404, "body": "gone")", true, true, 0, false,
+     "download file error", 15},
+    {"500", Side::Installer, Host::Served, R"("status": 500, "body": "broken")", true, true, 0, false,
+     "download file error", 15},
+    {"503 then success", Side::Installer, Host::Served, R"("fail_first": 1, "fail_status": 503)", true, true, 0, true,
+     "download file success", 15},
+    {"stall mid-body", Side::Installer, Host::Served, R"("stall_after": 300000)", true, true, 0, false,
+     "curl transfer stalled", 30},
+    {"body cut short", Side::Installer, Host::Served, R"("truncate_after": 300000)", true, true, 0, false,
+     "download file error", 15},
+    {"no length", Side::Installer, Host::Served, R"("no_content_length": true)", true, true, 0, true,
+     "download file success", 15},
+    {"6 redirects", Side::Installer, Host::Served, R"("redirect": 6)", true, true, 0, true, "download file success",
+     15},
+    {"redirect loop", Side::Installer, Host::Served, R"("redirect_loop": true)", true, true, 0, false,
+     "download file error", 15},
+    // About 4 s of body at a steady pace, twice the stall time-out.
+    {"very slow body", Side::Installer, Host::Served, R"("rate": 400000)", true, true, 0, true, "download file success",
+     40},
+    {"wrong MD5", Side::Installer, Host::Served, "", true, true, 0, false, "installer md5 mismatch", 15},
+    {"untrusted certificate", Side::Installer, Host::Untrusted, "", true, true, 0, false, "download file error", 15},
+    {"server gone", Side::Installer, Host::Gone, "", true, true, 0, false, "download file error", 15},
+    {"connection refused", Side::Installer, Host::Refused, "", true, true, 0, false, "download file error", 15},
+    {"host does not resolve", Side::Installer, Host::Unresolved, "", true, true, 0, false, "download file error", 30},
+};
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << (row.side == Side::Documents ? "documents: " : "installer: ") << row.fault;
+}
+
+std::string rowName(const testing::TestParamInfo<Row>& info) {
+    std::string name = info.param.side == Side::Documents ? "Documents_" : "Installer_";
+    for (const char* c = info.param.fault; *c; ++c) name += std::isalnum((unsigned char)*c) ? *c : '_';
+    return name;
+}
+
+// A port on 127.0.0.1 that nothing listens on (it was free a moment ago, and nothing here takes ports).
+int closedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// One server for the whole suite takes the events and, in most rows, serves the documents and the installer;
+// a second one has a CA nobody trusts. A row whose server goes away gets a server of its own.
+class FaultHosts : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // A name under .invalid must fail at once, also on a machine without a name server.
+        resolver_ = new testing_support::ScopedEnv("RES_OPTIONS", "timeout:1 attempts:1");
+        shared_ = new TestServer();
+        stranger_ = new TestServer();
+    }
+    static void TearDownTestSuite() {
+        delete stranger_;
+        delete shared_;
+        delete resolver_;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(shared_->ok() && stranger_->ok());
+        ASSERT_TRUE(shared_->clearRoutes());
+        eventsBefore_ = shared_->requests().size();
+        utility::CHttpClient::setStallTimeoutSeconds(kStallSeconds);
+        VxCurlDownloader::setStallTimeoutMs(kStallSeconds * 1000);
+        utility::initRuntime();
+        ConfigImp::instance()->reset();
+    }
+    void TearDown() override {
+        model.reset();
+        log.reset();
+        deployment.reset();
+        utility::Deployment::reload();
+        ConfigImp::instance()->reset();
+        utility::CHttpClient::setStallTimeoutSeconds(60);
+        VxCurlDownloader::setStallTimeoutMs(60000);
+    }
+
+    // Documents, installer and events on `served` (the shared server unless the row brings its own).
+    void pointDeploymentAt(const std::string& documentsHost) {
+        deployment = std::make_unique<testing_support::ScopedEnv>(
+            "NIMBARO_DEPLOYMENT", shared_->writeDeploymentFile(documentsHost, {shared_->caFile(), served->caFile()}));
+        utility::Deployment::reload();
+    }
+    // "https://host:port" of the row's bad host, or of the served one.
+    std::string hostOf(Host host) const {
+        switch (host) {
+            case Host::Untrusted: return stranger_->baseUrl();
+            case Host::Refused: return "https://127.0.0.1:" + std::to_string(refusedPort);
+            case Host::Unresolved: return "https://nowhere.invalid:" + std::to_string(served->port());
+            default: return served->baseUrl();
+        }
+    }
+    size_t eventCount(const std::string& name) const {
+        auto requests = shared_->requests();
+        size_t n = 0;
+        for (size_t i = eventsBefore_; i < requests.size(); ++i)
+            n += requests[i].path == "/mp/collect" && requests[i].body.find("\"" + name + "\"") != std::string::npos;
+        return n;
+    }
+    bool waitForEvent(const std::string& name, size_t count = 1) const {
+        auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (eventCount(name) < count && Clock::now() < deadline)
+            platform::MainLoop::runUntil([] { return false; }, 20);
+        return eventCount(name) >= count;
+    }
+
+    testing_support::IsolatedHome home;
+    TestServer* served = shared_;
+    std::unique_ptr<TestServer> own;  // the row's own server, when it stops it
+    int refusedPort = closedPort();
+    std::unique_ptr<testing_support::ScopedEnv> deployment;
+    std::unique_ptr<DownloaderModel> model;
+    std::unique_ptr<testing_support::LogCapture> log;
+
+    static TestServer* shared_;
+    static TestServer* stranger_;
+
+private:
+    static testing_support::ScopedEnv* resolver_;
+    size_t eventsBefore_ = 0;
+};
+
+TestServer* FaultHosts::shared_ = nullptr;
+TestServer* FaultHosts::stranger_ = nullptr;
+testing_support::ScopedEnv* FaultHosts::resolver_ = nullptr;
+
+class FaultMatrix : public FaultHosts, public testing::WithParamInterface<Row> {};
+
+TEST_P(FaultMatrix, EndsInItsOutcomeWithinItsBound) {
+    const Row& row = GetParam();
+    const std::string installer = patternBytes(1536 * 1024);  // over the 1 MiB the libcurl fallback demands
+    if (row.host == Host::Gone) {
+        own = std::make_unique<TestServer>();
+        ASSERT_TRUE(own->ok());
+        served = own.get();
+    }
+    served->addFile("setup.bin", installer);
+    served->addFile(kDefaultFile, installer);
+    stranger_->addFile("setup.bin", installer);
+
+    Host documentsHost = row.side == Side::Documents ? row.host : Host::Served;
+    Host installerHost = row.side == Side::Installer && row.host != Host::Gone ? row.host : Host::Served;
+    std::string installerUrl = hostOf(installerHost) + kInstallerPath;
+    std::string md5 =
+        std::string(row.fault) == "wrong MD5" ? "0123456789abcdef0123456789abcdef" : utility::md5Hex(installer);
+    std::string document = R"({"kvr9": {"ver": "9.1", "url": ")" + installerUrl + R"(", "md5": ")" + md5 +
+                           R"("}, "title": "Fault Matrix"})";
+
+    std::string switches = replaced(row.route, "$DOC", jsonString(document));
+    bool ownBody = switches.find("\"body\"") != std::string::npos || switches.find("\"json\"") != std::string::npos ||
+                   switches.find("\"size\"") != std::string::npos;
+    std::string good = R"({"json": )" + document + "}";
+    std::string faulty =
+        "{" + switches + (ownBody ? "" : std::string(switches.empty() ? "" : ", ") + R"("json": )" + document) + "}";
+    ASSERT_TRUE(served->setRoute(kVariantPath, row.side == Side::Documents ? faulty : good));
+    ASSERT_TRUE(served->setRoute(kOpenIdPath, row.side == Side::Documents ? faulty : good));
+    if (row.side == Side::Installer && installerHost == Host::Served) {
+        ASSERT_TRUE(served->setRoute(kInstallerPath,
+                                     "{" + switches + (switches.empty() ? "" : ", ") + R"("file": "setup.bin"})"));
+    }
+
+    pointDeploymentAt(hostOf(documentsHost));
+    log = std::make_unique<testing_support::LogCapture>();
+
+    std::string installDir = home.home() + "/Nimbaro/Nimbaro9/";
+    int succeeded = 0, failed = 0;
+    model = std::make_unique<DownloaderModel>();
+    model->retryPeriodMs = 20;
+    model->onDownloadSucceeded = [&] { ++succeeded; };
+    model->onDownloadFailed = [&] { ++failed; };
+
+    // The person reads the start page while the documents arrive, then installs.
+    const auto started = Clock::now();
+    const auto bound = std::chrono::seconds(row.boundSeconds);
+    auto msLeft = [&] {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(started + bound - Clock::now()).count();
+        return uint32_t(left > 0 ? left : 0);
+    };
+    model->initWithFileName(L"nimbaro9_en_12345_x", nullptr);
+    model->installPath = utility::utf8ToWide(installDir);
+    ASSERT_TRUE(testing_support::runUiUntil([&] { return model->configurationComplete(); }, msLeft()))
+        << "the configuration did not complete within " << row.boundSeconds << " s\n"
+        << log->dump();
+    if (row.side == Side::Installer && row.host == Host::Gone) served->stop();
+    model->startDownloadPlayer();
+    ASSERT_TRUE(testing_support::runUiUntil([&] { return succeeded + failed > 0; }, msLeft()))
+        << "no download result within " << row.boundSeconds << " s\n"
+        << log->dump();
+    EXPECT_EQ(succeeded + failed, 1);
+
+    std::wstring expectedUrl =
+        row.variantRead ? utility::utf8ToWide(installerUrl) : utility::utf8ToWide(hostOf(documentsHost) + kDefaultPath);
+    EXPECT_EQ(model->getPlayerUrl(), expectedUrl);
+    EXPECT_EQ(model->title, row.openIdRead ? L"Fault Matrix" : L"");
+    EXPECT_EQ(succeeded, row.installed ? 1 : 0) << log->dump();
+    std::string target = installDir + "Nimbaro";
+    if (row.installed)
+        EXPECT_TRUE(readFile(target) == installer) << "the whole installer is in place";
+    else
+        EXPECT_FALSE(std::filesystem::exists(target)) << "no installer to run after a failure";
+    if (*row.logLine) {
+        EXPECT_TRUE(log->contains(utility::utf8ToWide(row.logLine))) << row.logLine << "\n" << log->dump();
+    }
+
+    EXPECT_TRUE(waitForEvent(row.installed ? "download_Success" : "download_Error"));
+    if (!row.variantRead) {
+        EXPECT_TRUE(waitForEvent("download_defaultUrl"));
+    }
+    if (row.configErrors > 0) {
+        EXPECT_TRUE(waitForEvent("getPlayerUrl_error", size_t(row.configErrors)));
+    }
+    model.reset();  // sends what is still queued
+    EXPECT_EQ(eventCount("getPlayerUrl_error"), size_t(row.configErrors));
+    EXPECT_EQ(eventCount("download_defaultUrl"), row.variantRead ? 0u : 1u);
+    EXPECT_EQ(eventCount(row.installed ? "download_Error" : "download_Success"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FaultMatrix, testing::ValuesIn(kRows), rowName);
+
+// A slow body is progress, not a stall: the window hears of it again and again while it arrives.
+TEST_F(FaultHosts, VerySlowInstallerKeepsReportingProgress) {
+    const std::string installer = patternBytes(1536 * 1024);
+    served->addFile("setup.bin", installer);
+    ASSERT_TRUE(served->setRoute(kInstallerPath, R"({"file": "setup.bin", "rate": 400000})"));
+    pointDeploymentAt(served->baseUrl());
+    model = std::make_unique<DownloaderModel>();
+    model->startConfigurationFetch = false;
+    model->installPath = utility::utf8ToWide(home.home() + "/Nimbaro/Nimbaro9/");
+    model->setPlayerUrl(utility::utf8ToWide(served->url(kInstallerPath)));
+    std::vector<int> percents;
+    bool done = false;
+    model->onNetProgress = [&](int percent, int, int) { percents.push_back(percent); };
+    model->onDownloadSucceeded = [&] { done = true; };
+    model->onDownloadFailed = [&] { done = true; };
+    model->startDownloadPlayer();
+    ASSERT_TRUE(testing_support::runUiUntil([&] { return done; }, 40000));
+    ASSERT_GE(percents.size(), 3u) << "about one report a second over some 4 s";
+    for (size_t i = 1; i < percents.size(); ++i) EXPECT_GT(percents[i], percents[i - 1]) << "progress moves on";
+}
+
+}  // namespace
