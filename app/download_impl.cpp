@@ -72,7 +72,13 @@ void DownloadImpl::showMainFrame() {
 
 int DownloadImpl::onHandleWindowIPC(unsigned message, uintptr_t, intptr_t) {
     NLOG(L"onHandleWindowIPC, msg = %d", message);
-    if (message == kIpcShowMainWindow) showMainFrame();
+    if (message != kIpcShowMainWindow) return 0;
+    // A silent installation has no window to show: opening one would keep it from ever ending.
+    if (silent_) {
+        NLOG(L"silent installation: no window to show");
+        return 0;
+    }
+    showMainFrame();
     return 0;
 }
 

@@ -30,10 +30,12 @@ std::wstring newsAutostartEntry() { return utility::utf8ToWide(platform::configH
 }  // namespace
 
 std::wstring DownloaderModel::installerParameters() const {
-    std::wstring p = L"-silence -downloader -openid=" + openId;
-    if (!languageCode.empty()) p += L" -language=" + languageCode;
-    p += L" -path=\"" + installPath + L"\"";
-    if (!googleId.empty()) p += L" -googleid=" + googleId;
+    using utility::process::quoteArgument;
+    // The tag and the command line are the user's input: each value stays one argument.
+    std::wstring p = L"-silence -downloader " + quoteArgument(L"-openid=" + openId);
+    if (!languageCode.empty()) p += L" " + quoteArgument(L"-language=" + languageCode);
+    p += L" -path=" + quoteArgument(installPath, true);
+    if (!googleId.empty()) p += L" " + quoteArgument(L"-googleid=" + googleId);
     return p;
 }
 

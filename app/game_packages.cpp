@@ -65,9 +65,12 @@ std::wstring gameIconFile(const std::wstring& installPath, const AppPackageInfo&
 }
 
 std::wstring installApkParameters(const std::wstring& installPath, const AppPackageInfo& app) {
-    std::wstring params = L"installapk --index 0 --filename \"" + gamePackageFile(installPath, app) + L"\"";
+    using utility::process::quoteArgument;
+    // Names come from the network: quoted, so that none can add arguments of its own.
+    std::wstring params = L"installapk --index 0 --filename " + quoteArgument(gamePackageFile(installPath, app), true);
     if (!app.obbUrl.empty())
-        params += L" --packagename " + app.packageName + L" --fileobb \"" + gameDataFile(installPath, app) + L"\"";
+        params += L" --packagename " + quoteArgument(app.packageName) + L" --fileobb " +
+                  quoteArgument(gameDataFile(installPath, app), true);
     params += L" --wait --hide";
     return params;
 }
@@ -107,7 +110,7 @@ std::wstring installGamePackages(const std::vector<AppPackageInfo>& apps, const 
 
     if (!resolution.empty()) {
         NLOG(L"setup resolution %s", resolution);
-        runConsoleTool(installPath, L"modify --index 0 --resolution " + resolution, platform::kWaitForever, downloader);
+        runConsoleTool(installPath, L"modify --index 0 --resolution " + utility::process::quoteArgument(resolution), platform::kWaitForever, downloader);
     }
     if (progress.onInstalling) progress.onInstalling();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -31,7 +31,7 @@ std::wstring playerExecutable(const std::wstring& installPath) {
 
 std::wstring packageParameters(const std::wstring& packageName) {
     if (packageName.empty()) return {};
-    return L"downloadpackage=" + packageName + L"|package=" + packageName;
+    return utility::process::quoteArgument(L"downloadpackage=" + packageName + L"|package=" + packageName);
 }
 
 std::wstring tokenCommandLine(const std::wstring& executable, const std::wstring& parameters) {

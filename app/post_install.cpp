@@ -1,5 +1,7 @@
 #include "app/post_install.h"
 
+#include "utility/process.h"
+
 PostInstallAction decidePostInstall(const std::vector<AppPackageInfo>& apps, const std::wstring& packageName) {
     PostInstallAction action;
     if (apps.empty()) {
@@ -23,5 +25,7 @@ PostInstallAction decidePostInstall(const std::vector<AppPackageInfo>& apps, con
         action.kind = PostInstallAction::Kind::RunPlayer;
         action.parameters = head + L"|downloadpackage=" + r.packageName;
     }
+    // One argument for the emulator, whatever blanks or quotes the game's names hold.
+    if (!action.parameters.empty()) action.parameters = utility::process::quoteArgument(action.parameters);
     return action;
 }

@@ -58,6 +58,7 @@ std::string idPart(const std::wstring& text) {
         out += plain ? char(c) : '_';
     }
     while (!out.empty() && out.front() == '.') out.erase(0, 1);
+    if (out.size() > 150) out.resize(150);  // a file name holds 255 bytes, with the prefix and ".desktop"
     return out.empty() ? "unnamed" : out;
 }
 

@@ -9,6 +9,7 @@
 #include "common/log.h"
 #include "platform/main_loop.h"
 #include "platform/process.h"
+#include "utility/process.h"
 #include "utility/text_codec.h"
 #include "utility/ufile.h"
 
@@ -89,7 +90,7 @@ void SilentInstaller::onInstalled(bool started) {
     events.onInstalling = [] { report(L"installing game packages"); };
     events.onFinished = [this](const std::wstring& last) {
         packagesThread_.stop(1000);
-        startPlayer(L"package=" + last, false);
+        startPlayer(utility::process::quoteArgument(L"package=" + last), false);
     };
     lastPercent_ = -1;
     packagesJob_ = std::make_shared<GamePackageJob>(std::move(events));

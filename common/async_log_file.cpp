@@ -7,6 +7,12 @@ namespace common {
 namespace {
 std::atomic<AsyncLogFile*> g_logFile{nullptr};
 std::mutex g_openLock;
+
+// Without a stream buffer a batch reaches the file as one write: with O_APPEND, another process's
+// batch can come before or after it, never inside it.
+void unbuffered(std::FILE* file) {
+    if (file) std::setvbuf(file, nullptr, _IONBF, 0);
+}
 }  // namespace
 
 AsyncLogFile::AsyncLogFile(std::string path, Limits limits) : path_(std::move(path)), limits_(limits) {
@@ -17,7 +23,11 @@ AsyncLogFile::~AsyncLogFile() { stop(); }
 
 void AsyncLogFile::append(const std::string& record) {
     // Only a throttle: a slightly stale size is fine, the read itself is atomic.
-    if (pendingSize_.load(std::memory_order_relaxed) > limits_.flushThreshold) return;
+    // A burst is kept; only a writer that is far behind (a flood) loses records, and they are counted.
+    if (pendingSize_.load(std::memory_order_relaxed) > limits_.holdLimit) {
+        dropped_.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     bool wakeWriter = false;
     {
         std::lock_guard<std::mutex> g(lock_);
@@ -44,6 +54,7 @@ AsyncLogFile* AsyncLogFile::instance() { return g_logFile.load(); }
 
 void AsyncLogFile::writerLoop() {
     std::FILE* file = std::fopen(path_.c_str(), "a+b");
+    unbuffered(file);
     if (file) {
         unsigned char bom[2] = {0, 0};
         std::rewind(file);
@@ -52,6 +63,7 @@ void AsyncLogFile::writerLoop() {
             // A UTF-16 log of an older writer: start the file anew.
             std::fclose(file);
             file = std::fopen(path_.c_str(), "w+b");
+            unbuffered(file);
         }
         if (file) {
             std::clearerr(file);
@@ -97,6 +109,7 @@ void AsyncLogFile::writeBatch(std::FILE*& file) {
     std::fflush(file);
     std::fclose(file);
     file = std::fopen(path_.c_str(), "a+b");
+    unbuffered(file);
 }
 
 void openLogFile(const std::string& path) {

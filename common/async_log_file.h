@@ -2,6 +2,8 @@
 // The log file: records are queued in memory and written by one writer thread in batches
 // (every 500 ms, or at once when 10240 bytes are pending). The file is cut to its last 2 MiB
 // when it reaches 50 MiB. A file that starts with a UTF-16 byte-order mark is emptied on open.
+// Each batch is one write to a file opened for appending, so several processes may share the file
+// without tearing each other's records.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -15,7 +17,8 @@ namespace common {
 class AsyncLogFile {
 public:
     struct Limits {
-        size_t flushThreshold = 10240;
+        size_t flushThreshold = 10240;      // wakes the writer early
+        size_t holdLimit = 1048576;          // pending beyond this: records are refused (a flood)
         uint64_t trimThreshold = 52428800;  // 50 MiB
         uint64_t trimKeep = 2097152;        // 2 MiB
         unsigned intervalMs = 500;
@@ -27,8 +30,11 @@ public:
     AsyncLogFile(const AsyncLogFile&) = delete;
     AsyncLogFile& operator=(const AsyncLogFile&) = delete;
 
-    // Queues one finished record; dropped when more than flushThreshold bytes are already pending.
+    // Queues one finished record; dropped when more than holdLimit bytes are already pending (counted).
     void append(const std::string& record);
+
+    // How many records were dropped since the last call, and starts counting again.
+    size_t takeDroppedCount() { return dropped_.exchange(0); }
 
     // Writes what is pending and ends the writer thread. Later records are dropped. Idempotent.
     void stop();
@@ -45,6 +51,7 @@ private:
     bool stopRequested_ = false;
     std::string pending_;
     std::atomic<size_t> pendingSize_{0};
+    std::atomic<size_t> dropped_{0};
     std::mutex lock_;
     std::condition_variable wake_;
     std::thread writer_;

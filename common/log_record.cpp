@@ -28,6 +28,10 @@ std::string buildLogRecord(const char* function, int line, std::wstring_view tex
 void writeLogRecord(const char* function, int line, const wchar_t* text) {
     AsyncLogFile* file = AsyncLogFile::instance();
     if (!file) return;
+    if (size_t dropped = file->takeDroppedCount()) {
+        std::wstring note = L"log records dropped while the writer was behind: " + std::to_wstring(dropped);
+        file->append(buildLogRecord("common::log", __LINE__, note, platform::localTime(), platform::currentThreadId()));
+    }
     file->append(buildLogRecord(function, line, text ? std::wstring_view(text) : std::wstring_view(),
                                 platform::localTime(), platform::currentThreadId()));
 }

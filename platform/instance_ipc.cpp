@@ -11,17 +11,30 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/system.h"
 
 namespace platform {
 namespace {
 
+// A folder only this user can write to: in a shared temp folder another user could have made it first
+// (and hold the lock forever, or point it elsewhere with a link).
+bool privateFolder(const std::string& dir) {
+    struct stat st {};
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 022) == 0;
+}
+
 std::string instanceFolder() {
     std::string dir = runtimeDir();
     if (!dir.empty()) return dir;
     dir = tempDir() + "/nimbaro-" + std::to_string(userId());
     ::mkdir(dir.c_str(), 0700);
+    if (privateFolder(dir)) return dir;
+    dir = stateHome() + "/nimbaro-run";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
     return dir;
 }
 

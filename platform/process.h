@@ -19,6 +19,11 @@ inline constexpr uint32_t kWaitForever = 0xFFFFFFFF;
 // other backslashes are literal; three quotes in a row give one literal quote. `""` is an empty argument.
 std::vector<std::string> splitCommandLine(const std::string& parameters);
 
+// The text that splitCommandLine reads back as exactly `argument`: as it is when it holds no blank or quote
+// (and `always` is false), else quoted with its quotes and the backslashes before them escaped. Values
+// from the network or the user go into parameter strings only through this, so none can add arguments.
+std::string quoteCommandLineArgument(const std::string& argument, bool always = false);
+
 struct SpawnRequest {
     std::string program;            // a path, or a bare name looked up in PATH
     std::vector<std::string> args;  // argv[1..]; argv[0] is `program`

@@ -59,4 +59,23 @@ std::vector<std::string> splitCommandLine(const std::string& s) {
     return args;
 }
 
+std::string quoteCommandLineArgument(const std::string& argument, bool always) {
+    if (!always && !argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
+    std::string out = "\"";
+    size_t backslashes = 0;
+    for (char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes count only before a quote: there they are doubled, and the quote gets one of its own.
+        out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        out += c;
+        backslashes = 0;
+    }
+    out.append(2 * backslashes, '\\');  // the closing quote must not be escaped
+    out += '"';
+    return out;
+}
+
 }  // namespace platform

@@ -64,6 +64,6 @@ void CMainFrame::startGamePackages() {
 
 void CMainFrame::launchGame(const std::wstring& packageName) {
     std::wstring player = utility::ufile::joinPath(model_.getInstallPath(), L"qxplayer");
-    utility::process::shell(player, L"package=" + packageName, true, false);
+    utility::process::shell(player, utility::process::quoteArgument(L"package=" + packageName), true, false);
     hideAndQuit();
 }

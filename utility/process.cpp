@@ -34,6 +34,10 @@ platform::Process createChild(const std::wstring& file, const std::wstring& para
 
 }  // namespace
 
+std::wstring quoteArgument(const std::wstring& argument, bool always) {
+    return utf8ToWide(platform::quoteCommandLineArgument(wideToUtf8(argument), always));
+}
+
 bool shell(const std::wstring& file, const std::wstring& parameters, bool runAs, bool show) {
     NLOG(L"shell filename = [%s], param = [%s], runas = %d, show = %d", file, parameters, int(runAs), int(show));
     int err = platform::runDetached(request(file, parameters));

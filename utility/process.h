@@ -13,6 +13,10 @@ namespace utility::process {
 
 inline constexpr uint32_t kInfinite = 0xFFFFFFFF;
 
+// `argument` written into a parameter string so that it arrives as exactly one argument, unchanged
+// (platform::quoteCommandLineArgument).
+std::wstring quoteArgument(const std::wstring& argument, bool always = false);
+
 // Starts the program detached, as the desktop would open it. `runAs` asks for elevation, which this
 // installer never needs: it is a plain start. `show` has no meaning for a program without a window handle
 // of ours and is only logged. True when the program was started.

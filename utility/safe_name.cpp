@@ -1,5 +1,7 @@
 #include "utility/safe_name.h"
 
+#include "utility/text_codec.h"
+
 namespace utility {
 
 std::optional<std::wstring> safeFileName(const std::wstring& name) {
@@ -8,6 +10,8 @@ std::optional<std::wstring> safeFileName(const std::wstring& name) {
     for (wchar_t c : name) {
         if (c == L'/' || c == L'\\' || c < 0x20 || c == 0x7F) return std::nullopt;
     }
+    // File names are limited in bytes: leave room for the suffixes callers add (".desktop", ".part.meta").
+    if (wideToUtf8(name).size() > 200) return std::nullopt;
     return name;
 }
 

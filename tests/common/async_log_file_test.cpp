@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "common/async_log_file.h"
@@ -90,6 +93,7 @@ TEST(AsyncLogFile, ConcurrentRecordsNeverInterleave) {
     {
         common::AsyncLogFile::Limits limits;
         limits.flushThreshold = 1u << 26;  // keep every record
+        limits.holdLimit = 1u << 26;
         common::AsyncLogFile log(path, limits);
         auto writer = [&log](char c) {
             std::string record(200, c);
@@ -109,4 +113,71 @@ TEST(AsyncLogFile, ConcurrentRecordsNeverInterleave) {
     }
 }
 
+// A burst far beyond one batch, faster than the writer wakes: nothing is lost.
+TEST(AsyncLogFile, ABurstIsKeptWhole) {
+    TempDir dir;
+    std::string path = dir.file("downloader.log");
+    {
+        common::AsyncLogFile::Limits limits;
+        limits.intervalMs = 60000;  // only the batch size and the stop wake the writer
+        common::AsyncLogFile log(path, limits);
+        auto writer = [&log](char c) {
+            for (int i = 0; i < 400; ++i) log.append(std::string(118, c) + "\r\n");
+        };
+        std::thread a(writer, 'a'), b(writer, 'b'), c(writer, 'c');
+        a.join();
+        b.join();
+        c.join();
+        EXPECT_EQ(log.takeDroppedCount(), 0u);
+    }
+    EXPECT_EQ(readFile(path).size(), 3u * 400u * 120u);
+}
+
+// A flood holds at most holdLimit bytes in memory; beyond that records are dropped and counted, and the
+// file stays under its trim size plus one batch.
+TEST(AsyncLogFile, AFloodStaysBoundedAndCountsWhatItDropped) {
+    TempDir dir;
+    std::string path = dir.file("downloader.log");
+    common::AsyncLogFile::Limits limits;
+    limits.flushThreshold = 1024;
+    limits.holdLimit = 8192;
+    limits.trimThreshold = 65536;
+    limits.trimKeep = 16384;
+    limits.intervalMs = 10;
+    {
+        common::AsyncLogFile log(path, limits);
+        std::atomic<bool> done{false};
+        uintmax_t largest = 0;
+        std::thread watcher([&] {
+            std::error_code ec;
+            while (!done) {
+                uintmax_t size = std::filesystem::file_size(path, ec);
+                if (!ec) largest = std::max(largest, size);
+            }
+        });
+        auto writer = [&log] {
+            for (int i = 0; i < 20000; ++i) log.append(std::string(98, 'f') + "\r\n");
+        };
+        std::thread a(writer), b(writer), c(writer);
+        a.join();
+        b.join();
+        c.join();
+        log.stop();
+        done = true;
+        watcher.join();
+        EXPECT_LE(largest, limits.trimThreshold + limits.holdLimit + limits.flushThreshold + 100);
+    }
+    EXPECT_LE(readFile(path).size(), limits.trimThreshold);
+
+    // Counting: with the writer asleep, the record past the limit is refused and counted once.
+    common::AsyncLogFile::Limits tight;
+    tight.holdLimit = 100;
+    tight.intervalMs = 60000;
+    common::AsyncLogFile log(dir.file("tight.log"), tight);
+    for (int i = 0; i < 3; ++i) log.append(std::string(58, 't') + "\r\n");
+    EXPECT_EQ(log.takeDroppedCount(), 1u);
+    EXPECT_EQ(log.takeDroppedCount(), 0u);
+}
+
 }  // namespace
+

@@ -34,6 +34,8 @@ TEST(SafeFileName, RefusesNamesThatCouldLeaveTheirFolder) {
         {L"a\nb", false},
         {L"a..b", false},
         {std::wstring(201, L'x'), false},
+        {std::wstring(66, L'\x6E38'), true},   // 198 bytes
+        {std::wstring(67, L'\x6E38'), false},  // 201 bytes: over what one file name may hold with a suffix
     };
     for (const auto& c : cases) EXPECT_EQ(utility::safeFileName(c.name).has_value(), c.ok) << c.name.size();
 }
@@ -115,6 +117,7 @@ TEST(Launcher, MenuIdsAreStablePerProductOrGameAndSafeAsFileNames) {
         {helper::disk::gameMenuId(L"../x y"), "nimbaro-game-_x_y"},
         {helper::disk::gameMenuId(L"\x6E38\x620F"), "nimbaro-game-__"},
         {helper::disk::gameMenuId(L""), "nimbaro-game-unnamed"},
+        {helper::disk::gameMenuId(std::wstring(4096, L'p')), "nimbaro-game-" + std::string(150, 'p')},
     };
     for (const auto& c : cases) EXPECT_EQ(c.id, c.expected);
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/config_imp.h"
+#include "platform/process.h"
 #include "model_fixture.h"
 #include "utility/ini_file.h"
 #include "utility/text_codec.h"
@@ -52,6 +53,14 @@ TEST(InstallerCommandLine, LanguageAndGoogleIdOnlyWhenGiven) {
     m.googleId = L"g1_g2";
     EXPECT_EQ(m.installerParameters(),
               L"-silence -downloader -openid=12345 -language=en -path=\"/home/u/Nimbaro/Nimbaro9/\" -googleid=g1_g2");
+
+    // The tag and the command line are the user's: a value with blanks or quotes adds no argument.
+    m.openId = L"1 -path=/etc";
+    m.googleId = L"g\" x";
+    m.installPath = L"/home/u/a\\";
+    EXPECT_EQ(platform::splitCommandLine(utility::wideToUtf8(m.installerParameters())),
+              (std::vector<std::string>{"-silence", "-downloader", "-openid=1 -path=/etc", "-language=en",
+                                        "-path=/home/u/a\\", "-googleid=g\" x"}));
 }
 
 TEST_F(InstallStep, MissingInstallerReportsBothEvents) {

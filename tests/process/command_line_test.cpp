@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "app/game_packages.h"
 #include "app/player_launcher.h"
+#include "app/post_install.h"
 #include "platform/process.h"
+#include "utility/text_codec.h"
 
 namespace {
 
@@ -53,4 +56,73 @@ TEST(PlayerLaunch, CommandLineAndArguments) {
               (Args{"apk=/home/u/My Games/g.apk", "show=true"}));
 }
 
+// Values from the network or the user, as the parameter strings carry them: each must come back as one
+// argument, unchanged, wherever it stands in the string.
+const char* const kHostileArguments[] = {
+    "",
+    "plain",
+    "two words",
+    "tab\there",
+    R"(quote"inside)",
+    R"("fully quoted")",
+    R"(x" --index 5 "y)",        // would add arguments of its own
+    R"(trailing\)",              // would escape a closing quote
+    R"(trailing\\)",
+    R"(back\"slash)",
+    R"(\\server\share\")",
+    R"(""")",
+    "\xE4\xB8\xAD \xE6\x96\x87",  // UTF-8 with a blank
+    "a\nb",
+};
+
+TEST(QuoteCommandLineArgument, EveryValueComesBackAsOneArgumentUnchanged) {
+    for (const char* value : kHostileArguments) {
+        for (bool always : {false, true}) {
+            std::string quoted = platform::quoteCommandLineArgument(value, always);
+            EXPECT_EQ(platform::splitCommandLine(quoted), Args{value}) << "value: " << value;
+            EXPECT_EQ(platform::splitCommandLine("first " + quoted + " last"), (Args{"first", value, "last"}))
+                << "value: " << value;
+            // Glued to an option name, as "-path=" is.
+            EXPECT_EQ(platform::splitCommandLine("-path=" + quoted + " x"), (Args{std::string("-path=") + value, "x"}))
+                << "value: " << value;
+        }
+    }
+    // Plain values keep their plain form.
+    EXPECT_EQ(platform::quoteCommandLineArgument("com.example.game"), "com.example.game");
+    EXPECT_EQ(platform::quoteCommandLineArgument("/a/b", true), "\"/a/b\"");
+}
+
+TEST(QuoteCommandLineArgument, NamesFromTheNetworkAddNoArgumentsToTheProgramsStarted) {
+    for (const char* value : kHostileArguments) {
+        std::wstring name = utility::utf8ToWide(value);
+        std::string utf8 = utility::wideToUtf8(name);
+
+        AppPackageInfo app;
+        app.gameName = name;
+        app.packageName = name;
+        app.obbUrl = L"https://127.0.0.1/data.obb";
+        std::string folder = "/home/u/My \"Games\"/N9";
+        std::wstring params = installApkParameters(utility::utf8ToWide(folder), app);
+        Args args = platform::splitCommandLine(utility::wideToUtf8(params));
+        // A name the file-name check refuses gives an empty path, still one argument each.
+        std::string apk = utility::wideToUtf8(gamePackageFile(utility::utf8ToWide(folder), app));
+        std::string obb = utility::wideToUtf8(gameDataFile(utility::utf8ToWide(folder), app));
+        EXPECT_EQ(args, (Args{"installapk", "--index", "0", "--filename", apk, "--packagename", utf8, "--fileobb", obb,
+                              "--wait", "--hide"}))
+            << "name: " << value;
+
+        if (!name.empty()) {
+            EXPECT_EQ(playerArguments(packageParameters(name)), Args{"downloadpackage=" + utf8 + "|package=" + utf8})
+                << "name: " << value;
+        }
+
+        app.downloadUrl.clear();
+        app.gameId = L"77";
+        PostInstallAction action = decidePostInstall({app}, L"");
+        ASSERT_EQ(action.kind, PostInstallAction::Kind::RunPlayer);
+        EXPECT_EQ(playerArguments(action.parameters).size(), 1u) << "name: " << value;
+    }
+}
+
 }  // namespace
+

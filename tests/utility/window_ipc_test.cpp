@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "support/test_env.h"
 #include "utility/ui_dispatcher.h"
@@ -62,4 +66,29 @@ TEST_F(WindowIpc, SingleInstanceLockIsExclusiveUntilClosed) {
     closeSingleInstanceMutex(again);
 }
 
+// Without a runtime folder the lock lives in the temp folder, in a folder of the user's own. One that
+// another user made first (writable by others) is not used: it could hold the lock forever.
+TEST_F(WindowIpc, LockIgnoresATempFolderOthersCanWrite) {
+    testing_support::TempDir temp;
+    testing_support::ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    testing_support::ScopedEnv tmp("TMPDIR", temp.path());
+    std::string shared = temp.path() + "/nimbaro-" + std::to_string(::getuid());
+    ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+
+    int first = createSingleInstanceMutex(L"{lock}", false, true);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(createSingleInstanceMutex(L"{lock}", false, true), -1);
+    EXPECT_FALSE(std::filesystem::exists(shared + "/{lock}.lock"));
+    closeSingleInstanceMutex(first);
+
+    // The user's own private folder is used as before.
+    ASSERT_EQ(::chmod(shared.c_str(), 0700), 0);
+    int own = createSingleInstanceMutex(L"{lock}", false, true);
+    ASSERT_GE(own, 0);
+    EXPECT_TRUE(std::filesystem::exists(shared + "/{lock}.lock"));
+    closeSingleInstanceMutex(own);
+}
+
 }  // namespace
+
