@@ -1,0 +1,318 @@
+// The main window against bad servers and bad networks, one row per fault hitting either the configuration
+// documents or the installer download: what the person sees (the failed-download box and the address its
+// browser button opens, the progress moving, the finish page), each within its bound. A download that
+// succeeds goes on to the installation step, which kills the emulator's programs: these hold the
+// emulator_processes lock (see CMakeLists.txt).
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <thread>
+
+#include "net/vx_curl_downloader.h"
+#include "platform/window_headless.h"
+#include "skinui/core/container.h"
+#include "support/test_env.h"
+#include "ui_fixture.h"
+#include "utility/deployment.h"
+#include "utility/md5.h"
+#include "utility/text_codec.h"
+
+namespace ui_test {
+namespace {
+
+using testing_support::patternBytes;
+using testing_support::TestServer;
+using Clock = std::chrono::steady_clock;
+
+const char* const kVariantPath = "/player_files/en/tavrel";
+const char* const kOpenIdPath = "/player_files/openidconfig/12345.data";
+const char* const kDefaultPath = "/download/package/Nimbaro9.0.exe";
+const char* const kDefaultFile = kDefaultPath + 1;  // in the server's root
+const char* const kInstallerPath = "/setup.bin";
+const wchar_t* const kFailedBox = L"Failed to download simulator kernel, please use browser to try";
+constexpr unsigned kStallSeconds = 2;  // instead of the product's 60 s
+
+enum class Side { Documents, Installer };
+enum class Host { Served, Untrusted, Gone, Refused, Unresolved };
+
+struct Row {
+    const char* fault;
+    Side side;
+    Host host;
+    // Switches of the hit route (server.py), without braces; "$DOC" stands for the good document as a JSON
+    // string. Without a body of their own, the good document (or installer) is the body.
+    const char* route;
+    bool variantRead;  // the download used the document's address, else the default one
+    bool installed;    // the window moved on to the installation and the finish page; else the failed box
+    int boundSeconds;
+};
+
+const Row kRows[] = {
+    {"404", Side::Documents, Host::Served, R"("status": 404, "body": "gone")", false, true, 15},
+    {"500", Side::Documents, Host::Served, R"("status": 500, "body": "broken")", false, true, 15},
+    {"503 then success", Side::Documents, Host::Served, R"("fail_first": 1, "fail_status": 503)", true, true, 15},
+    {"stall mid-body", Side::Documents, Host::Served, R"("stall_after": 10)", false, true, 25},
+    {"body cut short", Side::Documents, Host::Served, R"("truncate_after": 10)", false, true, 15},
+    {"no length", Side::Documents, Host::Served, R"("no_content_length": true)", true, true, 15},
+    {"6 redirects", Side::Documents, Host::Served, R"("redirect": 6)", true, true, 15},
+    {"redirect loop", Side::Documents, Host::Served, R"("redirect_loop": true)", false, true, 15},
+    {"very slow body", Side::Documents, Host::Served, R"("rate": 60)", true, true, 40},
+    {"malformed JSON", Side::Documents, Host::Served, R"("body": "{\"kvr9\": {\"url\": ")", false, true, 15},
+    {"wrong types", Side::Documents, Host::Served, R"("json": {"kvr9": {"url": 9}, "title": 7})", false, true, 15},
+    {"10 MiB document", Side::Documents, Host::Served, R"("size": 10485760, "prefix": $DOC)", false, true, 15},
+    {"untrusted certificate", Side::Documents, Host::Untrusted, "", false, false, 15},
+    {"connection refused", Side::Documents, Host::Refused, "", false, false, 15},
+    {"host does not resolve", Side::Documents, Host::Unresolved, "", false, false, 30},
+
+    {"404", Side::Installer, Host::Served, R"("status": 404, "body": "gone")", true, false, 15},
+    {"500", Side::Installer, Host::Served, R"("status": 500, "body": "broken")", true, false, 15},
+    {"503 then success", Side::Installer, Host::Served, R"("fail_first": 1, "fail_status": 503)", true, true, 15},
+    {"stall mid-body", Side::Installer, Host::Served, R"("stall_after": 300000)", true, false, 30},
+    {"body cut short", Side::Installer, Host::Served, R"("truncate_after": 300000)", true, false, 15},
+    {"no length", Side::Installer, Host::Served, R"("no_content_length": true)", true, true, 15},
+    {"6 redirects", Side::Installer, Host::Served, R"("redirect": 6)", true, true, 15},
+    {"redirect loop", Side::Installer, Host::Served, R"("redirect_loop": true)", true, false, 15},
+    {"very slow body", Side::Installer, Host::Served, R"("rate": 400000)", true, true, 40},
+    {"wrong MD5", Side::Installer, Host::Served, "", true, false, 15},
+    {"untrusted certificate", Side::Installer, Host::Untrusted, "", true, false, 15},
+    {"server gone", Side::Installer, Host::Gone, "", true, false, 15},
+    {"connection refused", Side::Installer, Host::Refused, "", true, false, 15},
+    {"host does not resolve", Side::Installer, Host::Unresolved, "", true, false, 30},
+};
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << (row.side == Side::Documents ? "documents: " : "installer: ") << row.fault;
+}
+
+std::string rowName(const testing::TestParamInfo<Row>& info) {
+    std::string name = info.param.side == Side::Documents ? "Documents_" : "Installer_";
+    for (const char* c = info.param.fault; *c; ++c) name += std::isalnum((unsigned char)*c) ? *c : '_';
+    return name;
+}
+
+int closedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+class WindowFaultMatrix : public MainFrameFixture, public testing::WithParamInterface<Row> {
+protected:
+    static void SetUpTestSuite() {
+        resolver_ = new testing_support::ScopedEnv("RES_OPTIONS", "timeout:1 attempts:1");
+        MainFrameFixture::SetUpTestSuite();
+        stranger_ = new TestServer();
+    }
+    static void TearDownTestSuite() {
+        delete stranger_;
+        MainFrameFixture::TearDownTestSuite();
+        delete resolver_;
+    }
+    void SetUp() override {
+        MainFrameFixture::SetUp();
+        ASSERT_TRUE(stranger_->ok());
+        requestsBefore_ = server().requests().size();
+        utility::CHttpClient::setStallTimeoutSeconds(kStallSeconds);
+        VxCurlDownloader::setStallTimeoutMs(kStallSeconds * 1000);
+    }
+    void TearDown() override {
+        MainFrameFixture::TearDown();
+        deployment_.reset();
+        utility::Deployment::reload();
+        utility::CHttpClient::setStallTimeoutSeconds(60);
+        VxCurlDownloader::setStallTimeoutMs(60000);
+    }
+    std::string hostOf(Host host) const {
+        switch (host) {
+            case Host::Untrusted: return stranger_->baseUrl();
+            case Host::Refused: return "https://127.0.0.1:" + std::to_string(refusedPort_);
+            case Host::Unresolved: return "https://nowhere.invalid:" + std::to_string(served->port());
+            default: return served->baseUrl();
+        }
+    }
+    void pointDeploymentAt(const std::string& documentsHost) {
+        deployment_ = std::make_unique<testing_support::ScopedEnv>(
+            "NIMBARO_DEPLOYMENT", server().writeDeploymentFile(documentsHost, {server().caFile(), served->caFile()}));
+        utility::Deployment::reload();
+    }
+
+    // Whether this test's window sent the analytics event `name` (events travel on a background job).
+    bool sent(const std::string& name) const {
+        auto deadline = Clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            auto requests = server().requests();
+            for (size_t i = requestsBefore_; i < requests.size(); ++i)
+                if (requests[i].path == "/mp/collect" && requests[i].body.find("\"" + name + "\"") != std::string::npos)
+                    return true;
+            if (Clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    // Clicks the button `label` of the newest general box.
+    void clickBoxButton(const std::wstring& label) {
+        SkinUI::CPaintManagerUI* pm = windowWith(L"msgiconimage");
+        ASSERT_NE(pm, nullptr);
+        auto* bar = static_cast<SkinUI::CContainerUI*>(pm->FindControl(L"bottombar"));
+        for (int i = 0; bar && i < bar->GetCount(); ++i) {
+            SkinUI::CControlUI* item = bar->GetItemAt(i);
+            if (!item->GetInterface(L"Selection") || item->GetText() != label) continue;
+            const SkinUI::SkinRect& r = item->GetPos();
+            static_cast<platform::HeadlessWindow*>(pm->GetPaintWindow())
+                ->click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            settle();
+            return;
+        }
+        FAIL() << "no button " << utility::wideToUtf8(label);
+    }
+
+    TestServer* served = &server();
+    std::unique_ptr<TestServer> own;
+
+private:
+    size_t requestsBefore_ = 0;
+    static TestServer* stranger_;
+    static testing_support::ScopedEnv* resolver_;
+    std::unique_ptr<testing_support::ScopedEnv> deployment_;
+    int refusedPort_ = closedPort();
+};
+
+TestServer* WindowFaultMatrix::stranger_ = nullptr;
+testing_support::ScopedEnv* WindowFaultMatrix::resolver_ = nullptr;
+
+TEST_P(WindowFaultMatrix, ShowsItsOutcomeWithinItsBound) {
+    const Row& row = GetParam();
+    // Not a program: the installation step cannot start it and ends on the finish page at once.
+    const std::string installer = patternBytes(1536 * 1024);
+    if (row.host == Host::Gone) {
+        own = std::make_unique<TestServer>();
+        ASSERT_TRUE(own->ok());
+        served = own.get();
+    }
+    served->addFile("setup.bin", installer);
+    served->addFile(kDefaultFile, installer);
+
+    Host documentsHost = row.side == Side::Documents ? row.host : Host::Served;
+    Host installerHost = row.side == Side::Installer && row.host != Host::Gone ? row.host : Host::Served;
+    std::string installerUrl = hostOf(installerHost) + kInstallerPath;
+    std::string md5 =
+        std::string(row.fault) == "wrong MD5" ? "0123456789abcdef0123456789abcdef" : utility::md5Hex(installer);
+    std::string document = R"({"kvr9": {"ver": "9.1", "url": ")" + installerUrl + R"(", "md5": ")" + md5 +
+                           R"("}, "title": "Fault Matrix"})";
+    std::string switches = replaced(row.route, "$DOC", jsonString(document));
+    bool ownBody = switches.find("\"body\"") != std::string::npos || switches.find("\"json\"") != std::string::npos ||
+                   switches.find("\"size\"") != std::string::npos;
+    std::string separator = switches.empty() ? "" : ", ";
+    std::string good = R"({"json": )" + document + "}";
+    std::string faulty = "{" + switches + (ownBody ? "" : separator + R"("json": )" + document) + "}";
+    ASSERT_TRUE(served->setRoute(kVariantPath, row.side == Side::Documents ? faulty : good));
+    ASSERT_TRUE(served->setRoute(kOpenIdPath, row.side == Side::Documents ? faulty : good));
+    if (row.side == Side::Installer && installerHost == Host::Served) {
+        ASSERT_TRUE(served->setRoute(kInstallerPath, "{" + switches + separator + R"("file": "setup.bin"})"));
+    }
+    pointDeploymentAt(hostOf(documentsHost));
+
+    const auto started = Clock::now();
+    auto msLeft = [&] {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        started + std::chrono::seconds(row.boundSeconds) - Clock::now())
+                        .count();
+        return uint32_t(left > 0 ? left : 0);
+    };
+    model->startConfigurationFetch = true;
+    model->retryPeriodMs = 20;
+    model->initWithFileName(L"nimbaro9_en_12345_x", nullptr);
+    model->installPath = utility::utf8ToWide(installDir);
+    open();
+    // The person reads the start page while the documents arrive.
+    ASSERT_TRUE(waitFor([&] { return model->configurationComplete(); }, msLeft()));
+    if (row.host == Host::Gone) served->stop();
+    click(L"installnowbtn");
+    ASSERT_EQ(page(), 2);
+
+    std::set<std::wstring> statuses;
+    auto outcome = [&] {
+        if (!mainWindowGone()) statuses.insert(text(L"loadingprogresslabel"));
+        return !openBoxes().empty() || page() == 4;
+    };
+    ASSERT_TRUE(waitFor(outcome, msLeft())) << "no outcome within " << row.boundSeconds << " s, on page " << page()
+                                            << ": " << utility::wideToUtf8(text(L"loadingprogresslabel"));
+    std::string expectedUrl = row.variantRead ? installerUrl : hostOf(documentsHost) + kDefaultPath;
+    if (row.installed) {
+        EXPECT_TRUE(openBoxes().empty());
+        EXPECT_EQ(page(), 4) << "the finish page";
+        EXPECT_TRUE(statuses.count(L"Installing, please wait...")) << "the installation step was shown";
+        EXPECT_TRUE(sent("download_Success"));
+    } else {
+        ASSERT_EQ(openBoxes(), std::vector<std::wstring>{kFailedBox});
+        EXPECT_EQ(page(), 2) << "the progress page stays behind the box";
+        EXPECT_FALSE(std::filesystem::exists(installDir + "Nimbaro")) << "no installer to run";
+        clickBoxButton(L"Yes");
+        EXPECT_EQ(openedUrls, std::vector<std::wstring>{utility::utf8ToWide(expectedUrl)})
+            << "the browser is offered the address the download used";
+        EXPECT_TRUE(sent("download_Error"));
+    }
+    if (!row.variantRead) {
+        EXPECT_TRUE(sent("download_defaultUrl"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WindowFaultMatrix, testing::ValuesIn(kRows), rowName);
+
+// A body that arrives slowly is shown moving, with no failure on the way.
+using WindowFaultSlowBody = MainFrameFixture;
+
+TEST_F(WindowFaultSlowBody, ShowsMovingProgress) {
+    utility::CHttpClient::setStallTimeoutSeconds(kStallSeconds);
+    server().addFile("setup.bin", patternBytes(1536 * 1024));
+    ASSERT_TRUE(server().setRoute(kInstallerPath, R"({"file": "setup.bin", "rate": 400000})"));
+    model->setPlayerUrl(wideUrl(kInstallerPath));
+    open();
+    click(L"installnowbtn");
+    std::set<std::wstring> shown;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (!mainWindowGone()) shown.insert(text(L"loadingprogresslabel"));
+            return !openBoxes().empty() || page() == 4;
+        },
+        40000));
+    utility::CHttpClient::setStallTimeoutSeconds(60);
+    EXPECT_TRUE(openBoxes().empty());
+    std::set<std::wstring> percents;
+    for (const std::wstring& s : shown)
+        if (s.starts_with(L"Downloading...(") && s != L"Downloading...(100%)") percents.insert(s);
+    EXPECT_GE(percents.size(), 2u) << "the percentage moved while the body arrived";
+}
+
+}  // namespace
+}  // namespace ui_test
