@@ -98,6 +98,7 @@ CControlUI* CDialogBuilder::Create(unsigned resourceId, const std::wstring& reso
 CControlUI* CDialogBuilder::build(IDialogBuilderCallback* callback, CPaintManagerUI* manager, CControlUI* parent) {
     callback_ = callback;
     failed_ = false;
+    if (spent_ == &ownSpent_) ownSpent_ = 0;
     CMarkupNode root = markup_.GetRoot();
     if (!root.IsValid()) return nullptr;
     if (manager) {
@@ -154,10 +155,12 @@ CControlUI* CDialogBuilder::buildLevel(const CMarkupNode& level, CControlUI* par
         if (!parent && first) continue;
         if (isTag(node, L"Include")) {
             CControlUI* included = include(node, parent, manager);
+            if (failed_) return nullptr;
             if (!parent && included) first = included;
             continue;
         }
 
+        if (!spend()) return nullptr;
         CControlUI* control = createControl(node.GetName());
         if (!control) continue;
 
@@ -223,19 +226,37 @@ CControlUI* CDialogBuilder::include(const CMarkupNode& node, CControlUI* parent,
 
     CControlUI* first = nullptr;
     for (int i = 0; i < count; ++i) {
+        if (!spend()) break;
         CDialogBuilder builder;
         builder.includeChain_ = includeChain_;
+        builder.spent_ = spent_;
         CControlUI* made = resourceType_.empty() ? builder.Create(source, callback_, manager, parent)
                                                  : builder.Create(unsigned(ParseInteger(source)), resourceType_,
                                                                   callback_, manager, parent);
+        if (*spent_ > kMaxBuildItems) failed_ = true;
         if (parent || !made) continue;
-        if (first) {
+        if (first || failed_) {
             delete made;  // nothing would own it
         } else {
             first = made;
         }
     }
+    if (failed_) {
+        delete first;
+        return nullptr;
+    }
     return first;
+}
+
+bool CDialogBuilder::spend() {
+    if (*spent_ > kMaxBuildItems) {
+        failed_ = true;
+        return false;
+    }
+    if (++*spent_ <= kMaxBuildItems) return true;
+    NLOG(L"layout refused: more than %d controls and includes", kMaxBuildItems);
+    failed_ = true;
+    return false;
 }
 
 CControlUI* CDialogBuilder::createControl(const std::wstring& tag) {

@@ -26,6 +26,9 @@ public:
     // Includes nest at most this deep; deeper ones are ignored.
     static constexpr int kMaxIncludeDepth = 16;
     static constexpr size_t kMaxIncludeSource = 499;
+    // Controls and include copies one build may make, with everything it includes: "count" and nested
+    // includes multiply, so a layout past this fails instead of running for hours.
+    static constexpr int kMaxBuildItems = 20000;
 
     CDialogBuilder() = default;
     CDialogBuilder(const CDialogBuilder&) = delete;
@@ -50,6 +53,8 @@ private:
     CControlUI* buildLevel(const CMarkupNode& node, CControlUI* parent, CPaintManagerUI* manager);
     CControlUI* include(const CMarkupNode& node, CControlUI* parent, CPaintManagerUI* manager);
     CControlUI* createControl(const std::wstring& tag);
+    // One more item of the build's budget; false, with the build failed, when it is spent.
+    bool spend();
 
     CMarkupDocument markup_;
     std::wstring resourceType_;  // empty for files and text
@@ -57,7 +62,9 @@ private:
     // Layouts being built, outermost first: an "Include" of one of them is refused, so a layout cannot
     // include itself.
     std::vector<std::wstring> includeChain_;
-    bool failed_ = false;  // a parent could not take its children: the whole build fails
+    bool failed_ = false;  // a parent could not take its children, or the budget ran out: the whole build fails
+    int ownSpent_ = 0;
+    int* spent_ = &ownSpent_;  // the outermost builder's count, shared by the builders of its includes
 };
 
 }  // namespace SkinUI

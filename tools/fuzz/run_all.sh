@@ -60,8 +60,9 @@ run_one() {
   "$program" "$work/corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len=8192 -print_final_stats=1 -artifact_prefix="$work/artifacts/" >"$work/log" 2>&1
   echo $? >"$work/status"
-  # Minimised back into the committed corpus (only inputs that add coverage, none over 8 KiB).
-  if "$program" -merge=1 -max_len=8192 "$work/merged" "$work/corpus" >"$work/merge.log" 2>&1 &&
+  # Minimised back into the committed corpus: only inputs that reach new edges (hit counts are not kept, so
+  # the corpus stays a few hundred small files), none over 8 KiB.
+  if "$program" -merge=1 -use_counters=0 -max_len=8192 "$work/merged" "$work/corpus" >"$work/merge.log" 2>&1 &&
      [ -n "$(ls -A "$work/merged")" ]; then
     rm -f "$seeds"/*
     cp "$work/merged"/* "$seeds/"
@@ -74,9 +75,9 @@ summary() {
   execs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -1)"
   rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/log" | tail -1)"
   findings="$(ls "$work/artifacts" | tr '\n' ' ')"
-  printf '%-18s exit %-3s %10s execs %7s execs/s  corpus %4s files %6s KiB  %s\n' "$name" "$(cat "$work/status")" \
+  printf '%-18s exit %-3s %10s execs %7s execs/s  corpus %4s files %8s bytes  %s\n' "$name" "$(cat "$work/status")" \
     "${execs:-?}" "${rate:-?}" "$(ls "$root/tests/fuzz/corpus/$name" | wc -l)" \
-    "$(du -sk "$root/tests/fuzz/corpus/$name" | cut -f1)" "${findings:+findings: $findings}"
+    "$(cat "$root/tests/fuzz/corpus/$name"/* | wc -c)" "${findings:+findings: $findings}"
 }
 
 # Two at a time: the machine is shared.

@@ -245,6 +245,54 @@ TEST_F(DialogBuilder, LayoutsThatIncludeThemselvesStop) {
     EXPECT_EQ(childNames(root_), (std::vector<std::string>{"a", "b"}));
 }
 
+// "count" and includes inside included text multiply; a build past the budget fails as a whole.
+TEST_F(DialogBuilder, IncludesThatMultiplyPastTheBudgetFailTheBuild) {
+    auto escaped = [](const std::wstring& text) {
+        std::wstring out;
+        for (wchar_t c : text) {
+            switch (c) {
+                case L'&': out += L"&amp;"; break;
+                case L'"': out += L"&quot;"; break;
+                case L'<': out += L"&lt;"; break;
+                case L'>': out += L"&gt;"; break;
+                default: out += c;
+            }
+        }
+        return out;
+    };
+    auto include = [&](const std::wstring& source, int count) {
+        return L"<Include source=\"" + escaped(source) + L"\" count=\"" + std::to_wstring(count) + L"\"/>";
+    };
+    skinFiles({{"three.xml", "<Window><Probe/><Probe/><Probe/></Window>"}});
+    const int budget = CDialogBuilder::kMaxBuildItems;
+    struct Case {
+        const char* what;
+        std::wstring include;
+        int children;  // -1: the build fails
+    } cases[] = {
+        {"a count of a hundred million", include(L"<a><Probe/></a>", 100000000), -1},
+        {"a thousand copies of a thousand copies", include(L"<a>" + include(L"<b><Probe/></b>", 1000) + L"</a>", 1000),
+         -1},
+        {"copies that make nothing still count", include(L"<a/>", budget), -1},
+        {"a file's controls count", L"<Include source=\"three.xml\" count=\"" + std::to_wstring(budget / 4 + 1) + L"\"/>",
+         -1},
+        // The box, then one copy and one probe per copy.
+        {"just within the budget", include(L"<a><Probe/></a>", (budget - 1) / 2), (budget - 1) / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CControlUI* box = build(L"<Window><ProbeBox name=\"box\">" + c.include + L"</ProbeBox></Window>", &manager_);
+        if (c.children < 0) {
+            EXPECT_EQ(box, nullptr);
+            EXPECT_EQ(journal.alive, 1);  // only the root: nothing made on the way is left
+        } else {
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(static_cast<CContainerUI*>(box)->GetCount(), c.children);
+        }
+        root_->RemoveAll();
+    }
+}
+
 TEST_F(DialogBuilder, CoverControlsAreNotChildren) {
     CControlUI* box = build(
         L"<Window><ProbeBox name=\"box\"><Probe name=\"c1\" cover=\"true\"/>"
