@@ -68,9 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             window->pump();
             window->paintNow();
         }
+        // As a window goes: Destroy first (a combo's open list goes with it), then the tree.
+        window->destroy();
+        platform::MainLoop::drain();
         host.manager.RemoveAllTimers();
-        window.reset();
         host.manager.Init(nullptr);
+        window.reset();
     }
     platform::MainLoop::drain();
     resetToolkit();
