@@ -90,8 +90,7 @@ bool VxCurlDownloader::downloadMemory(const std::string& url, std::string& respo
     curl_easy_setopt(transfer.handle(), CURLOPT_WRITEFUNCTION, WriteMemoryCallback);
     curl_easy_setopt(transfer.handle(), CURLOPT_WRITEDATA, &limited);
     // An announced length over the limit fails before the body is read.
-    if (maxBytes < SIZE_MAX)
-        curl_easy_setopt(transfer.handle(), CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBytes));
+    if (maxBytes < SIZE_MAX) curl_easy_setopt(transfer.handle(), CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBytes));
     bool ok = performIntoMemory(transfer, function, limited.chunk, response);
     curl_off_t announced = -1;
     curl_easy_getinfo(transfer.handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);

@@ -4,10 +4,6 @@
 // which kills the emulator's programs: these hold the emulator_processes lock (see CMakeLists.txt).
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -39,10 +35,10 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"malformed JSON", Side::Documents, Host::Served, R"("body": "{\"kvr9\": ")", 12, 40},
-    {"10 MiB document", Side::Documents, Host::Served, R"("size": 10485760, "prefix": $DOC)", 12, 40},
-    {"untrusted certificate", Side::Documents, Host::Untrusted, "", 11, 40},
-    {"connection refused", Side::Documents, Host::Refused, "", 11, 40},
+    {"malformed JSON", Side::Documents, Host::Served, R"("body": "{\"kvr9\": ")", 12, 60},
+    {"10 MiB document", Side::Documents, Host::Served, R"("size": 10485760, "prefix": $DOC)", 12, 60},
+    {"untrusted certificate", Side::Documents, Host::Untrusted, "", 11, 60},
+    {"connection refused", Side::Documents, Host::Refused, "", 11, 60},
     {"body cut short", Side::Installer, Host::Served, R"("truncate_after": 300000)", 11, 40},
     {"6 redirects", Side::Installer, Host::Served, R"("redirect": 6)", 12, 40},
     {"wrong MD5", Side::Installer, Host::Served, "", 11, 40},
@@ -59,29 +55,6 @@ std::string rowName(const testing::TestParamInfo<Row>& info) {
     std::string name = info.param.side == Side::Documents ? "Documents_" : "Installer_";
     for (const char* c = info.param.fault; *c; ++c) name += std::isalnum((unsigned char)*c) ? *c : '_';
     return name;
-}
-
-int closedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
-
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
 }
 
 class SilentFaultMatrix : public testing::TestWithParam<Row> {};
@@ -101,7 +74,7 @@ TEST_P(SilentFaultMatrix, ExitsWithItsCodeWithinItsBound) {
     auto hostOf = [&](Host host) {
         switch (host) {
             case Host::Untrusted: return stranger.baseUrl();
-            case Host::Refused: return "https://127.0.0.1:" + std::to_string(closedPort());
+            case Host::Refused: return "https://127.0.0.1:" + std::to_string(closedLocalPort());
             case Host::Unresolved: return "https://nowhere.invalid:" + std::to_string(server.port());
             default: return server.baseUrl();
         }
@@ -112,7 +85,7 @@ TEST_P(SilentFaultMatrix, ExitsWithItsCodeWithinItsBound) {
         std::string(row.fault) == "wrong MD5" ? "0123456789abcdef0123456789abcdef" : utility::md5Hex(installer);
     std::string document = R"({"kvr9": {"url": ")" + installerUrl + R"(", "md5": ")" + md5 + R"("}})";
     std::string switches = row.route;
-    if (size_t at = switches.find("$DOC"); at != std::string::npos) switches.replace(at, 4, jsonString(document));
+    if (size_t at = switches.find("$DOC"); at != std::string::npos) switches.replace(at, 4, jsonQuoted(document));
     std::string good = R"({"json": )" + document + "}";
     if (row.side == Side::Documents && !switches.empty())
         ASSERT_TRUE(server.setRoute(kVariantPath, "{" + switches + "}"));

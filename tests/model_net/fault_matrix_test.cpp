@@ -3,10 +3,6 @@
 // installer come from one server (or a bad host); analytics events go to a second server that stays up.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -130,30 +126,6 @@ std::string rowName(const testing::TestParamInfo<Row>& info) {
     return name;
 }
 
-// A port on 127.0.0.1 that nothing listens on (it was free a moment ago, and nothing here takes ports).
-int closedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
-
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -226,7 +198,7 @@ protected:
     testing_support::IsolatedHome home;
     TestServer* served = shared_;
     std::unique_ptr<TestServer> own;  // the row's own server, when it stops it
-    int refusedPort = closedPort();
+    int refusedPort = testing_support::closedLocalPort();
     std::unique_ptr<testing_support::ScopedEnv> deployment;
     std::unique_ptr<DownloaderModel> model;
     std::unique_ptr<testing_support::LogCapture> log;
@@ -265,7 +237,7 @@ TEST_P(FaultMatrix, EndsInItsOutcomeWithinItsBound) {
     std::string document = R"({"kvr9": {"ver": "9.1", "url": ")" + installerUrl + R"(", "md5": ")" + md5 +
                            R"("}, "title": "Fault Matrix"})";
 
-    std::string switches = replaced(row.route, "$DOC", jsonString(document));
+    std::string switches = replaced(row.route, "$DOC", testing_support::jsonQuoted(document));
     bool ownBody = switches.find("\"body\"") != std::string::npos || switches.find("\"json\"") != std::string::npos ||
                    switches.find("\"size\"") != std::string::npos;
     std::string good = R"({"json": )" + document + "}";

@@ -71,7 +71,8 @@ public:
     std::string writeDeploymentFile() const;
     // The same with the resource and cdn hosts at `documentsHost` ("https://host:port"); analytics stays on
     // this server, and only the CA certificates in `trustedCaFiles` are trusted (give caFile() for events).
-    std::string writeDeploymentFile(const std::string& documentsHost, const std::vector<std::string>& trustedCaFiles) const;
+    std::string writeDeploymentFile(const std::string& documentsHost,
+                                    const std::vector<std::string>& trustedCaFiles) const;
 
     // Ends the server process; its port then refuses connections. The recorded requests stay readable.
     void stop();
@@ -113,5 +114,12 @@ private:
 
 // Deterministic bytes for downloads of a known content.
 std::string patternBytes(size_t size);
+
+// A port on 127.0.0.1 that nothing listens on: it was free a moment ago (a test that wants a refused
+// connection; nothing in the tests binds fixed ports).
+int closedLocalPort();
+
+// `text` as a JSON string, quotes included (for route switches built around a document).
+std::string jsonQuoted(const std::string& text);
 
 }  // namespace testing_support

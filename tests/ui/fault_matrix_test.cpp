@@ -5,10 +5,6 @@
 // emulator_processes lock (see CMakeLists.txt).
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -98,29 +94,6 @@ std::string rowName(const testing::TestParamInfo<Row>& info) {
     return name;
 }
 
-int closedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
-
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -204,7 +177,7 @@ private:
     static TestServer* stranger_;
     static testing_support::ScopedEnv* resolver_;
     std::unique_ptr<testing_support::ScopedEnv> deployment_;
-    int refusedPort_ = closedPort();
+    int refusedPort_ = testing_support::closedLocalPort();
 };
 
 TestServer* WindowFaultMatrix::stranger_ = nullptr;
@@ -229,7 +202,7 @@ TEST_P(WindowFaultMatrix, ShowsItsOutcomeWithinItsBound) {
         std::string(row.fault) == "wrong MD5" ? "0123456789abcdef0123456789abcdef" : utility::md5Hex(installer);
     std::string document = R"({"kvr9": {"ver": "9.1", "url": ")" + installerUrl + R"(", "md5": ")" + md5 +
                            R"("}, "title": "Fault Matrix"})";
-    std::string switches = replaced(row.route, "$DOC", jsonString(document));
+    std::string switches = replaced(row.route, "$DOC", testing_support::jsonQuoted(document));
     bool ownBody = switches.find("\"body\"") != std::string::npos || switches.find("\"json\"") != std::string::npos ||
                    switches.find("\"size\"") != std::string::npos;
     std::string separator = switches.empty() ? "" : ", ";
