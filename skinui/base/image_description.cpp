@@ -8,6 +8,12 @@ namespace {
 
 bool isSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
 
+SkinRect offsetRect(std::wstring_view value) {
+    SkinRect r = ParseRect(value);
+    auto keep = [](int v) { return std::clamp(v, -kMaxImageOffset, kMaxImageOffset); };
+    return {keep(r.left), keep(r.top), keep(r.right), keep(r.bottom)};
+}
+
 void apply(TImageDescription& d, std::wstring_view key, std::wstring_view value, bool& usesRes, std::wstring& resType) {
     if (key == L"file") {
         d.name = value;
@@ -23,11 +29,11 @@ void apply(TImageDescription& d, std::wstring_view key, std::wstring_view value,
         usesRes = false;
         d.resType = kColorResourceType;
     } else if (key == L"dest") {
-        d.dest = ParseRect(value);
+        d.dest = offsetRect(value);
     } else if (key == L"source") {
-        d.source = ParseRect(value);
+        d.source = offsetRect(value);
     } else if (key == L"corner" || key == L"scale9") {
-        d.corner = ParseRect(value);
+        d.corner = offsetRect(value);
     } else if (key == L"mask") {
         d.mask = ParseColor(value);
     } else if (key == L"fade") {

@@ -17,6 +17,10 @@ namespace SkinUI {
 
 struct TImageData;
 
+// "dest", "source" and "corner" values are kept within this many pixels either way, far beyond any window,
+// so that placing them on a control's rectangle cannot overflow.
+inline constexpr int kMaxImageOffset = 1 << 16;
+
 // Resource type of an image made from a colour ("color='#FF102030'").
 inline constexpr wchar_t kColorResourceType[] = L"*COLOR*";
 

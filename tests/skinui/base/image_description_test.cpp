@@ -76,4 +76,23 @@ TEST(ImageDescription, FadeIsKeptWithinOpacityRange) {
     EXPECT_EQ(ParseImageDescription(L"file='a' fade='abc'").fade, 0);
 }
 
+// Values past any window are clamped: drawing adds them to the control's position.
+TEST(ImageDescription, RectanglesAreKeptWithinThePixelRange) {
+    const int m = kMaxImageOffset;
+    struct Case {
+        const wchar_t* text;
+        SkinRect dest, source, corner;
+    } cases[] = {
+        {L"file='a' dest='2147483647,0,2147483647,5'", {m, 0, m, 5}, {}, {}},
+        {L"file='a' dest='-2147483648,-99999999999,10,20' source='0,0,99999,70000'", {-m, -m, 10, 20}, {0, 0, m, m}, {}},
+        {L"file='a' corner='65536,65537,-65537,4'", {}, {}, {m, m, -m, 4}},
+    };
+    for (const Case& c : cases) {
+        TImageDescription d = ParseImageDescription(c.text);
+        EXPECT_EQ(d.dest, c.dest) << utility::wideToUtf8(c.text);
+        EXPECT_EQ(d.source, c.source) << utility::wideToUtf8(c.text);
+        EXPECT_EQ(d.corner, c.corner) << utility::wideToUtf8(c.text);
+    }
+}
+
 }  // namespace
