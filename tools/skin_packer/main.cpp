@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> archive;
     std::string error;
     if (!skin_packer::collectFolder(folder, entries, error) ||
-        !skin_packer::packEntries(entries, skin_packer::Compression::Lzma2, archive, error)) {
+        !skin_packer::packEntries(entries, skin_packer::Compression::Deflate, archive, error)) {
         std::fprintf(stderr, "skin_packer: %s\n", error.c_str());
         return 1;
     }

@@ -44,7 +44,9 @@ bool packEntries(const std::vector<Entry>& entries, Compression compression, std
         error = "archive_write_new failed";
         return false;
     }
-    const char* method = compression == Compression::Store ? "7zip:compression=store" : "7zip:compression=lzma2";
+    const char* method = compression == Compression::Store     ? "7zip:compression=store"
+                         : compression == Compression::Deflate ? "7zip:compression=deflate"
+                                                               : "7zip:compression=lzma2";
     if (archive_write_set_format_7zip(a.get()) != ARCHIVE_OK ||
         archive_write_set_options(a.get(), method) != ARCHIVE_OK ||
         archive_write_set_bytes_in_last_block(a.get(), 1) != ARCHIVE_OK) {

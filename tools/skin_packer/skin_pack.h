@@ -15,6 +15,7 @@ struct Entry {
 
 enum class Compression {
     Lzma2,
+    Deflate,  // unpacks several times faster than LZMA2; the pictures, already compressed, barely grow
     Store,  // uncompressed: lets tests damage one entry's bytes at a known place
 };
 
