@@ -4,7 +4,10 @@
 # of each run the scratch corpus is merged, minimised, back into tests/fuzz/corpus/<name>; findings are
 # left in the scratch folder's artifacts/ and named in the summary.
 #
-#   tools/fuzz/run_all.sh [-t SECONDS] [--no-build] [target...]     (default: every target)
+#   tools/fuzz/run_all.sh [-t SECONDS] [--no-build] [--keep-going] [target...]     (default: every target)
+#
+# --keep-going: a crash does not end the run (libFuzzer's fork mode), so one known open fault does not
+# hide the others; every crashing input is kept.
 #
 # Logs and scratch folders: build-fuzz/fuzz-runs/<name>/ (log, corpus/, artifacts/).
 set -uo pipefail
@@ -12,12 +15,14 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$root/build-fuzz"
 seconds=600
 do_build=1
+keep_going=()
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     -t) seconds="$2"; shift 2 ;;
     --no-build) do_build=0; shift ;;
-    -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
+    --keep-going) keep_going=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1); shift ;;
+    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
@@ -58,7 +63,7 @@ run_one() {
   local dict=()
   [ -f "$root/tests/fuzz/$(dict_of "$name").dict" ] && dict=(-dict="$root/tests/fuzz/$(dict_of "$name").dict")
   "$program" "$work/corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=8192 -print_final_stats=1 -artifact_prefix="$work/artifacts/" >"$work/log" 2>&1
+    -max_len=8192 -print_final_stats=1 -artifact_prefix="$work/artifacts/" "${keep_going[@]}" >"$work/log" 2>&1
   echo $? >"$work/status"
   # Minimised back into the committed corpus: only inputs that reach new edges (hit counts are not kept, so
   # the corpus stays a few hundred small files), none over 8 KiB.
