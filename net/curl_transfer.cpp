@@ -120,9 +120,13 @@ int CurlTransfer::progressCallback(void* user, curl_off_t downTotal, curl_off_t 
 
 bool CurlTransfer::stalled(curl_off_t down, curl_off_t up) {
     uint32_t now = platform::tickCount();
-    if (down != lastDown_ || up != lastUp_) {
+    // The heads of a redirect chain count too: each hop that answers is the server moving, not stalling.
+    long headerBytes = 0;
+    curl_easy_getinfo(curl_.get(), CURLINFO_HEADER_SIZE, &headerBytes);
+    if (down != lastDown_ || up != lastUp_ || headerBytes != lastHeaderBytes_) {
         lastDown_ = down;
         lastUp_ = up;
+        lastHeaderBytes_ = headerBytes;
         lastMoveTick_ = now;
         return false;
     }

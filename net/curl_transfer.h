@@ -70,6 +70,7 @@ private:
     uint32_t lastMoveTick_;
     curl_off_t lastDown_ = 0;
     curl_off_t lastUp_ = 0;
+    long lastHeaderBytes_ = 0;
     uint32_t lastReportTick_ = 0;
     curl_off_t progressBase_ = 0;
     std::string url_;

@@ -15,7 +15,6 @@ bool isSuccess(int status) { return status >= 200 && status < 300; }
 bool CHttpDownload2MemSink::refuseSize(uint64_t bytes) {
     if (bytes <= maxBytes_) return false;
     NLOG(L"download refused: the answer is larger than %d bytes", int(maxBytes_));
-    tooLarge_ = true;
     return true;
 }
 

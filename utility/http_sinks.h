@@ -33,8 +33,6 @@ public:
     bool onHttpRecvData(const char* bytes, unsigned count) override;
     void onHttpComplete() override {}
 
-    bool tooLarge() const { return tooLarge_; }
-
 private:
     bool refuseSize(uint64_t bytes);
 
@@ -42,7 +40,6 @@ private:
     const std::atomic<bool>* stop_;
     size_t maxBytes_;
     size_t received_ = 0;
-    bool tooLarge_ = false;
 };
 
 // Writes the body of a 2xx answer to a file, created only once such an answer arrived.

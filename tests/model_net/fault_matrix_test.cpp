@@ -73,6 +73,8 @@ const Row kRows[] = {
     {"body cut short", Side::Documents, Host::Served, R"("truncate_after": 10)", false, false, 2, true, "error 2", 15},
     {"no length", Side::Documents, Host::Served, R"("no_content_length": true)", true, true, 0, true, "", 15},
     {"6 redirects", Side::Documents, Host::Served, R"("redirect": 6)", true, true, 0, true, "", 15},
+    // Each hop answers within the stall time-out, the whole chain takes longer.
+    {"6 slow redirects", Side::Documents, Host::Served, R"("redirect": 6, "delay": 0.5)", true, true, 0, true, "", 20},
     {"redirect loop", Side::Documents, Host::Served, R"("redirect_loop": true)", false, false, 2, true, "error 2", 15},
     {"very slow body", Side::Documents, Host::Served, R"("rate": 60)", true, true, 0, true, "", 40},
     {"malformed JSON", Side::Documents, Host::Served, R"("body": "{\"kvr9\": {\"url\": ")", false, false, 1, true,
@@ -104,6 +106,8 @@ const Row kRows[] = {
      "download file success", 15},
     {"6 redirects", Side::Installer, Host::Served, R"("redirect": 6)", true, true, 0, true, "download file success",
      15},
+    {"6 slow redirects", Side::Installer, Host::Served, R"("redirect": 6, "delay": 0.5)", true, true, 0, true,
+     "download file success", 20},
     {"redirect loop", Side::Installer, Host::Served, R"("redirect_loop": true)", true, true, 0, false,
      "download file error", 15},
     // About 4 s of body at a steady pace, twice the stall time-out.
@@ -282,7 +286,7 @@ TEST_P(FaultMatrix, EndsInItsOutcomeWithinItsBound) {
     std::wstring expectedUrl =
         row.variantRead ? utility::utf8ToWide(installerUrl) : utility::utf8ToWide(hostOf(documentsHost) + kDefaultPath);
     EXPECT_EQ(model->getPlayerUrl(), expectedUrl);
-    EXPECT_EQ(model->title, row.openIdRead ? L"Fault Matrix" : L"");
+    EXPECT_EQ(model->title, row.openIdRead ? L"Fault Matrix" : L"") << log->dump();
     EXPECT_EQ(succeeded, row.installed ? 1 : 0) << log->dump();
     std::string target = installDir + "Nimbaro";
     if (row.installed)

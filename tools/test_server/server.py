@@ -20,6 +20,7 @@ misbehaves on request, per path. A route (JSON object) may hold:
     no_content_length send no Content-Length and end the body by closing the connection
     redirect          answer with a chain of n redirects (302, or redirect_status) before the content
     redirect_loop     answer every request with a redirect to the same address, forever
+    delay             wait this many seconds before each answer (redirects included)
     rate              send the body at this many bytes per second
     stall_after       send this many body bytes, then send nothing more (until the server stops)
     stall_at          the same at a fraction of the file (0.6: at 60 %), counted from the file's start, so
@@ -206,6 +207,8 @@ class Handler(BaseHTTPRequestHandler):
         state.record(entry)
 
         route, count = state.route(url.path)
+        if route.get("delay"):
+            time.sleep(float(route["delay"]))
         if count and count <= int(route.get("fail_first", 0)):
             status = int(route.get("fail_status", 500))
             self.answer(status, b"failing on purpose", {"Content-Type": "text/plain"})
