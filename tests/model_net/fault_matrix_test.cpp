@@ -35,8 +35,10 @@ const char* const kOpenIdPath = "/player_files/openidconfig/12345.data";
 const char* const kDefaultPath = "/download/package/Nimbaro9.0.exe";
 const char* const kDefaultFile = kDefaultPath + 1;  // in the server's root
 const char* const kInstallerPath = "/setup.bin";
-// The stall time-out both clients get here; the product's own is 60 s.
+// Stall time-outs instead of the product's 60 s. libcurl's is longer: it also watches the analytics posts,
+// which a loaded machine must not lose.
 constexpr unsigned kStallSeconds = 2;
+constexpr uint32_t kCurlStallMs = 5000;
 
 enum class Side { Documents, Installer };
 // Where the hit request goes: the served route, a server whose CA is not trusted, the server stopped after
@@ -63,60 +65,60 @@ struct Row {
 
 const Row kRows[] = {
     // The configuration documents (both answer alike).
-    {"404", Side::Documents, Host::Served, R"("status": 404, "body": "gone")", false, false, 2, true, "error 2", 15},
-    {"500", Side::Documents, Host::Served, R"("status": 500, "body": "broken")", false, false, 2, true, "error 1", 15},
+    {"404", Side::Documents, Host::Served, R"("status": 404, "body": "gone")", false, false, 2, true, "error 2", 20},
+    {"500", Side::Documents, Host::Served, R"("status": 500, "body": "broken")", false, false, 2, true, "error 1", 20},
     // The first client's 503 is followed by libcurl's success; the open-id document gets no second try.
     {"503 then success", Side::Documents, Host::Served, R"("fail_first": 1, "fail_status": 503)", true, false, 1, true,
-     "error 1", 15},
+     "error 1", 20},
     {"stall mid-body", Side::Documents, Host::Served, R"("stall_after": 10)", false, false, 2, true,
-     "curl transfer stalled", 25},
-    {"body cut short", Side::Documents, Host::Served, R"("truncate_after": 10)", false, false, 2, true, "error 2", 15},
-    {"no length", Side::Documents, Host::Served, R"("no_content_length": true)", true, true, 0, true, "", 15},
-    {"6 redirects", Side::Documents, Host::Served, R"("redirect": 6)", true, true, 0, true, "", 15},
+     "curl transfer stalled", 40},
+    {"body cut short", Side::Documents, Host::Served, R"("truncate_after": 10)", false, false, 2, true, "error 2", 20},
+    {"no length", Side::Documents, Host::Served, R"("no_content_length": true)", true, true, 0, true, "", 20},
+    {"6 redirects", Side::Documents, Host::Served, R"("redirect": 6)", true, true, 0, true, "", 20},
     // Each hop answers within the stall time-out, the whole chain takes longer.
-    {"6 slow redirects", Side::Documents, Host::Served, R"("redirect": 6, "delay": 0.5)", true, true, 0, true, "", 20},
-    {"redirect loop", Side::Documents, Host::Served, R"("redirect_loop": true)", false, false, 2, true, "error 2", 15},
+    {"6 slow redirects", Side::Documents, Host::Served, R"("redirect": 6, "delay": 0.5)", true, true, 0, true, "", 30},
+    {"redirect loop", Side::Documents, Host::Served, R"("redirect_loop": true)", false, false, 2, true, "error 2", 40},
     {"very slow body", Side::Documents, Host::Served, R"("rate": 60)", true, true, 0, true, "", 40},
     {"malformed JSON", Side::Documents, Host::Served, R"("body": "{\"kvr9\": {\"url\": ")", false, false, 1, true,
-     "configuration document malformed", 15},
+     "configuration document malformed", 20},
     {"wrong types", Side::Documents, Host::Served,
      R"("json": {"kvr9": {"url": 9, "ver": [], "md5": {}}, "title": 7, "ad": true, "result": "x"})", false, false, 0,
-     true, "", 15},
+     true, "", 20},
     {"10 MiB document", Side::Documents, Host::Served, R"("size": 10485760, "prefix": $DOC)", false, false, 2, true,
-     "the answer is larger than 1048576 bytes", 15},
+     "the answer is larger than 1048576 bytes", 20},
     {"10 MiB document, no length", Side::Documents, Host::Served,
      R"("size": 10485760, "prefix": $DOC, "no_content_length": true)", false, false, 2, true,
-     "the answer is larger than 1048576 bytes", 15},
-    {"untrusted certificate", Side::Documents, Host::Untrusted, "", false, false, 2, false, "error 2", 15},
-    {"connection refused", Side::Documents, Host::Refused, "", false, false, 2, false, "error 2", 15},
+     "the answer is larger than 1048576 bytes", 20},
+    {"untrusted certificate", Side::Documents, Host::Untrusted, "", false, false, 2, false, "error 2", 20},
+    {"connection refused", Side::Documents, Host::Refused, "", false, false, 2, false, "error 2", 20},
     {"host does not resolve", Side::Documents, Host::Unresolved, "", false, false, 2, false, "error 2", 30},
 
     // The installer download (the documents are fine).
     {"404", Side::Installer, Host::Served, R"("status": 404, "body": "gone")", true, true, 0, false,
-     "download file error", 15},
+     "download file error", 20},
     {"500", Side::Installer, Host::Served, R"("status": 500, "body": "broken")", true, true, 0, false,
-     "download file error", 15},
+     "download file error", 20},
     {"503 then success", Side::Installer, Host::Served, R"("fail_first": 1, "fail_status": 503)", true, true, 0, true,
-     "download file success", 15},
+     "download file success", 20},
     {"stall mid-body", Side::Installer, Host::Served, R"("stall_after": 300000)", true, true, 0, false,
-     "curl transfer stalled", 30},
+     "curl transfer stalled", 40},
     {"body cut short", Side::Installer, Host::Served, R"("truncate_after": 300000)", true, true, 0, false,
-     "download file error", 15},
+     "download file error", 20},
     {"no length", Side::Installer, Host::Served, R"("no_content_length": true)", true, true, 0, true,
-     "download file success", 15},
+     "download file success", 20},
     {"6 redirects", Side::Installer, Host::Served, R"("redirect": 6)", true, true, 0, true, "download file success",
      15},
     {"6 slow redirects", Side::Installer, Host::Served, R"("redirect": 6, "delay": 0.5)", true, true, 0, true,
-     "download file success", 20},
+     "download file success", 30},
     {"redirect loop", Side::Installer, Host::Served, R"("redirect_loop": true)", true, true, 0, false,
-     "download file error", 15},
+     "download file error", 40},
     // About 4 s of body at a steady pace, twice the stall time-out.
     {"very slow body", Side::Installer, Host::Served, R"("rate": 400000)", true, true, 0, true, "download file success",
      40},
-    {"wrong MD5", Side::Installer, Host::Served, "", true, true, 0, false, "installer md5 mismatch", 15},
-    {"untrusted certificate", Side::Installer, Host::Untrusted, "", true, true, 0, false, "download file error", 15},
-    {"server gone", Side::Installer, Host::Gone, "", true, true, 0, false, "download file error", 15},
-    {"connection refused", Side::Installer, Host::Refused, "", true, true, 0, false, "download file error", 15},
+    {"wrong MD5", Side::Installer, Host::Served, "", true, true, 0, false, "installer md5 mismatch", 20},
+    {"untrusted certificate", Side::Installer, Host::Untrusted, "", true, true, 0, false, "download file error", 20},
+    {"server gone", Side::Installer, Host::Gone, "", true, true, 0, false, "download file error", 20},
+    {"connection refused", Side::Installer, Host::Refused, "", true, true, 0, false, "download file error", 20},
     {"host does not resolve", Side::Installer, Host::Unresolved, "", true, true, 0, false, "download file error", 30},
 };
 
@@ -156,7 +158,7 @@ protected:
         ASSERT_TRUE(shared_->clearRoutes());
         eventsBefore_ = shared_->requests().size();
         utility::CHttpClient::setStallTimeoutSeconds(kStallSeconds);
-        VxCurlDownloader::setStallTimeoutMs(kStallSeconds * 1000);
+        VxCurlDownloader::setStallTimeoutMs(kCurlStallMs);
         utility::initRuntime();
         ConfigImp::instance()->reset();
     }

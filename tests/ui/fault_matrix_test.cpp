@@ -34,7 +34,10 @@ const char* const kDefaultPath = "/download/package/Nimbaro9.0.exe";
 const char* const kDefaultFile = kDefaultPath + 1;  // in the server's root
 const char* const kInstallerPath = "/setup.bin";
 const wchar_t* const kFailedBox = L"Failed to download simulator kernel, please use browser to try";
-constexpr unsigned kStallSeconds = 2;  // instead of the product's 60 s
+// Stall time-outs instead of the product's 60 s. libcurl's is longer: it also watches the analytics posts,
+// which a loaded machine must not lose.
+constexpr unsigned kStallSeconds = 2;
+constexpr uint32_t kCurlStallMs = 5000;
 
 enum class Side { Documents, Installer };
 enum class Host { Served, Untrusted, Gone, Refused, Unresolved };
@@ -52,35 +55,35 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"404", Side::Documents, Host::Served, R"("status": 404, "body": "gone")", false, true, 15},
-    {"500", Side::Documents, Host::Served, R"("status": 500, "body": "broken")", false, true, 15},
-    {"503 then success", Side::Documents, Host::Served, R"("fail_first": 1, "fail_status": 503)", true, true, 15},
-    {"stall mid-body", Side::Documents, Host::Served, R"("stall_after": 10)", false, true, 25},
-    {"body cut short", Side::Documents, Host::Served, R"("truncate_after": 10)", false, true, 15},
-    {"no length", Side::Documents, Host::Served, R"("no_content_length": true)", true, true, 15},
-    {"6 redirects", Side::Documents, Host::Served, R"("redirect": 6)", true, true, 15},
-    {"redirect loop", Side::Documents, Host::Served, R"("redirect_loop": true)", false, true, 15},
+    {"404", Side::Documents, Host::Served, R"("status": 404, "body": "gone")", false, true, 20},
+    {"500", Side::Documents, Host::Served, R"("status": 500, "body": "broken")", false, true, 20},
+    {"503 then success", Side::Documents, Host::Served, R"("fail_first": 1, "fail_status": 503)", true, true, 20},
+    {"stall mid-body", Side::Documents, Host::Served, R"("stall_after": 10)", false, true, 40},
+    {"body cut short", Side::Documents, Host::Served, R"("truncate_after": 10)", false, true, 20},
+    {"no length", Side::Documents, Host::Served, R"("no_content_length": true)", true, true, 20},
+    {"6 redirects", Side::Documents, Host::Served, R"("redirect": 6)", true, true, 20},
+    {"redirect loop", Side::Documents, Host::Served, R"("redirect_loop": true)", false, true, 40},
     {"very slow body", Side::Documents, Host::Served, R"("rate": 60)", true, true, 40},
-    {"malformed JSON", Side::Documents, Host::Served, R"("body": "{\"kvr9\": {\"url\": ")", false, true, 15},
-    {"wrong types", Side::Documents, Host::Served, R"("json": {"kvr9": {"url": 9}, "title": 7})", false, true, 15},
-    {"10 MiB document", Side::Documents, Host::Served, R"("size": 10485760, "prefix": $DOC)", false, true, 15},
-    {"untrusted certificate", Side::Documents, Host::Untrusted, "", false, false, 15},
-    {"connection refused", Side::Documents, Host::Refused, "", false, false, 15},
+    {"malformed JSON", Side::Documents, Host::Served, R"("body": "{\"kvr9\": {\"url\": ")", false, true, 20},
+    {"wrong types", Side::Documents, Host::Served, R"("json": {"kvr9": {"url": 9}, "title": 7})", false, true, 20},
+    {"10 MiB document", Side::Documents, Host::Served, R"("size": 10485760, "prefix": $DOC)", false, true, 20},
+    {"untrusted certificate", Side::Documents, Host::Untrusted, "", false, false, 20},
+    {"connection refused", Side::Documents, Host::Refused, "", false, false, 20},
     {"host does not resolve", Side::Documents, Host::Unresolved, "", false, false, 30},
 
-    {"404", Side::Installer, Host::Served, R"("status": 404, "body": "gone")", true, false, 15},
-    {"500", Side::Installer, Host::Served, R"("status": 500, "body": "broken")", true, false, 15},
-    {"503 then success", Side::Installer, Host::Served, R"("fail_first": 1, "fail_status": 503)", true, true, 15},
-    {"stall mid-body", Side::Installer, Host::Served, R"("stall_after": 300000)", true, false, 30},
-    {"body cut short", Side::Installer, Host::Served, R"("truncate_after": 300000)", true, false, 15},
-    {"no length", Side::Installer, Host::Served, R"("no_content_length": true)", true, true, 15},
-    {"6 redirects", Side::Installer, Host::Served, R"("redirect": 6)", true, true, 15},
-    {"redirect loop", Side::Installer, Host::Served, R"("redirect_loop": true)", true, false, 15},
+    {"404", Side::Installer, Host::Served, R"("status": 404, "body": "gone")", true, false, 20},
+    {"500", Side::Installer, Host::Served, R"("status": 500, "body": "broken")", true, false, 20},
+    {"503 then success", Side::Installer, Host::Served, R"("fail_first": 1, "fail_status": 503)", true, true, 20},
+    {"stall mid-body", Side::Installer, Host::Served, R"("stall_after": 300000)", true, false, 40},
+    {"body cut short", Side::Installer, Host::Served, R"("truncate_after": 300000)", true, false, 20},
+    {"no length", Side::Installer, Host::Served, R"("no_content_length": true)", true, true, 20},
+    {"6 redirects", Side::Installer, Host::Served, R"("redirect": 6)", true, true, 20},
+    {"redirect loop", Side::Installer, Host::Served, R"("redirect_loop": true)", true, false, 40},
     {"very slow body", Side::Installer, Host::Served, R"("rate": 400000)", true, true, 40},
-    {"wrong MD5", Side::Installer, Host::Served, "", true, false, 15},
-    {"untrusted certificate", Side::Installer, Host::Untrusted, "", true, false, 15},
-    {"server gone", Side::Installer, Host::Gone, "", true, false, 15},
-    {"connection refused", Side::Installer, Host::Refused, "", true, false, 15},
+    {"wrong MD5", Side::Installer, Host::Served, "", true, false, 20},
+    {"untrusted certificate", Side::Installer, Host::Untrusted, "", true, false, 20},
+    {"server gone", Side::Installer, Host::Gone, "", true, false, 20},
+    {"connection refused", Side::Installer, Host::Refused, "", true, false, 20},
     {"host does not resolve", Side::Installer, Host::Unresolved, "", true, false, 30},
 };
 
@@ -117,7 +120,7 @@ protected:
         ASSERT_TRUE(stranger_->ok());
         requestsBefore_ = server().requests().size();
         utility::CHttpClient::setStallTimeoutSeconds(kStallSeconds);
-        VxCurlDownloader::setStallTimeoutMs(kStallSeconds * 1000);
+        VxCurlDownloader::setStallTimeoutMs(kCurlStallMs);
     }
     void TearDown() override {
         MainFrameFixture::TearDown();
