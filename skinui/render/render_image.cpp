@@ -8,6 +8,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -259,6 +260,15 @@ void drawTiled(cairo_t* cr, cairo_surface_t* surface, const SkinRect& src, const
     }
 }
 
+// The four cut positions of [low, high] for corners `first` and `second` (both >= 0): the first corner
+// has priority, and the pieces neither overlap nor leave the range.
+std::array<int, 4> cutsWithin(int low, int high, int first, int second) {
+    int64_t width = std::max<int64_t>(0, int64_t(high) - low);
+    int64_t a = std::min<int64_t>(first, width);
+    int64_t b = std::min<int64_t>(second, width - a);
+    return {low, int(low + a), int(high - b), high};
+}
+
 }  // namespace
 
 void DrawImage(cairo_t* cr, const TImageData& image, const SkinRect& dest, const SkinRect& paint,
@@ -274,9 +284,10 @@ void DrawImage(cairo_t* cr, const TImageData& image, const SkinRect& dest, const
         drawPiece(cr, image.surface, src, dest, paint, fade);
         return;
     }
-    // Pass 1: cut source and destination at the same corner widths.
-    const int sx[4] = {src.left, src.left + c.left, src.right - c.right, src.right};
-    const int sy[4] = {src.top, src.top + c.top, src.bottom - c.bottom, src.bottom};
+    // Pass 1: cut source and destination at the same corner widths. In the picture the corners never
+    // reach past its other side: a description with corners wider than the picture would read outside it.
+    const std::array<int, 4> sx = cutsWithin(src.left, src.right, c.left, c.right);
+    const std::array<int, 4> sy = cutsWithin(src.top, src.bottom, c.top, c.bottom);
     const int dx[4] = {dest.left, dest.left + c.left, dest.right - c.right, dest.right};
     const int dy[4] = {dest.top, dest.top + c.top, dest.bottom - c.bottom, dest.bottom};
     // Pass 2: draw the nine pieces; empty ones (corners wider than the image or the destination) drop out.

@@ -154,6 +154,15 @@ TEST_F(ImagePainting, NineGridKeepsCornersUnscaled) {
     EXPECT_EQ(hex(tight.at(0, 0)), hex(patterned(0, 0)));
     EXPECT_EQ(hex(tight.at(14, 14)), hex(patterned(29, 29)));
     EXPECT_EQ(notColor(tight, {15, 0, 100, 60}, kWhite), 0);
+
+    // Corners wider than the picture itself (a hostile description) take what the picture has and never
+    // read past it (the sanitizer builds would stop here).
+    for (const wchar_t* description : {L"file='grid.png' corner='100,100,100,100'", L"file='grid.png' corner='1,1,1,99'",
+                                       L"file='grid.png' corner='40,0,0,0'", L"file='grid.png' corner='0,0,2147483647,0'"}) {
+        Canvas wide(100, 60);
+        EXPECT_TRUE(draw(wide, description, dest)) << utility::wideToUtf8(description);
+        EXPECT_GT(notColor(wide, dest, kWhite), 0) << utility::wideToUtf8(description);
+    }
 }
 
 TEST_F(ImagePainting, FadeAndOpacityBlendOverWhatIsBelow) {
