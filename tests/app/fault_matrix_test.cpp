@@ -4,13 +4,13 @@
 // which kills the emulator's programs: these hold the emulator_processes lock (see CMakeLists.txt).
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <ostream>
 
 #include "installer_run.h"
 #include "support/child_process.h"
+#include "support/fault_matrix.h"
 #include "support/test_env.h"
 #include "support/test_server.h"
 #include "utility/md5.h"
@@ -19,11 +19,7 @@ using namespace testing_support;
 
 namespace {
 
-const char* const kVariantPath = "/player_files/en/tavrel";
-const char* const kDefaultFile = "download/package/Nimbaro9.0.exe";  // the default address, in the root
-
-enum class Side { Documents, Installer };
-enum class Host { Served, Untrusted, Refused, Unresolved };
+using namespace fault_matrix;
 
 struct Row {
     const char* fault;
@@ -47,15 +43,7 @@ const Row kRows[] = {
     {"host does not resolve", Side::Installer, Host::Unresolved, "", 11, 60},
 };
 
-void PrintTo(const Row& row, std::ostream* out) {
-    *out << (row.side == Side::Documents ? "documents: " : "installer: ") << row.fault;
-}
-
-std::string rowName(const testing::TestParamInfo<Row>& info) {
-    std::string name = info.param.side == Side::Documents ? "Documents_" : "Installer_";
-    for (const char* c = info.param.fault; *c; ++c) name += std::isalnum((unsigned char)*c) ? *c : '_';
-    return name;
-}
+void PrintTo(const Row& row, std::ostream* out) { fault_matrix::printRow(row, out); }
 
 class SilentFaultMatrix : public testing::TestWithParam<Row> {};
 
@@ -112,6 +100,6 @@ TEST_P(SilentFaultMatrix, ExitsWithItsCodeWithinItsBound) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SilentFaultMatrix, testing::ValuesIn(kRows), rowName);
+INSTANTIATE_TEST_SUITE_P(Rows, SilentFaultMatrix, testing::ValuesIn(kRows), fault_matrix::rowName<Row>);
 
 }  // namespace

@@ -3,7 +3,6 @@
 // installer come from one server (or a bad host); analytics events go to a second server that stays up.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "app/remote_documents.h"
 #include "net/vx_curl_downloader.h"
 #include "platform/main_loop.h"
+#include "support/fault_matrix.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
 #include "support/test_server.h"
@@ -25,25 +25,12 @@
 
 namespace {
 
+using namespace fault_matrix;
+
 using testing_support::patternBytes;
 using testing_support::readFile;
 using testing_support::TestServer;
 using Clock = std::chrono::steady_clock;
-
-const char* const kVariantPath = "/player_files/en/tavrel";
-const char* const kOpenIdPath = "/player_files/openidconfig/12345.data";
-const char* const kDefaultPath = "/download/package/Nimbaro9.0.exe";
-const char* const kDefaultFile = kDefaultPath + 1;  // in the server's root
-const char* const kInstallerPath = "/setup.bin";
-// Stall time-outs instead of the product's 60 s. libcurl's is longer: it also watches the analytics posts,
-// which a loaded machine must not lose.
-constexpr unsigned kStallSeconds = 2;
-constexpr uint32_t kCurlStallMs = 5000;
-
-enum class Side { Documents, Installer };
-// Where the hit request goes: the served route, a server whose CA is not trusted, the server stopped after
-// the configuration, a port nobody listens on, a name that does not resolve.
-enum class Host { Served, Untrusted, Gone, Refused, Unresolved };
 
 struct Row {
     const char* fault;
@@ -122,21 +109,7 @@ const Row kRows[] = {
     {"host does not resolve", Side::Installer, Host::Unresolved, "", true, true, 0, false, "download file error", 30},
 };
 
-void PrintTo(const Row& row, std::ostream* out) {
-    *out << (row.side == Side::Documents ? "documents: " : "installer: ") << row.fault;
-}
-
-std::string rowName(const testing::TestParamInfo<Row>& info) {
-    std::string name = info.param.side == Side::Documents ? "Documents_" : "Installer_";
-    for (const char* c = info.param.fault; *c; ++c) name += std::isalnum((unsigned char)*c) ? *c : '_';
-    return name;
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
+void PrintTo(const Row& row, std::ostream* out) { fault_matrix::printRow(row, out); }
 
 // One server for the whole suite takes the events and, in most rows, serves the documents and the installer;
 // a second one has a CA nobody trusts. A row whose server goes away gets a server of its own.
@@ -312,7 +285,7 @@ TEST_P(FaultMatrix, EndsInItsOutcomeWithinItsBound) {
     EXPECT_EQ(eventCount(row.installed ? "download_Error" : "download_Success"), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, FaultMatrix, testing::ValuesIn(kRows), rowName);
+INSTANTIATE_TEST_SUITE_P(Rows, FaultMatrix, testing::ValuesIn(kRows), fault_matrix::rowName<Row>);
 
 // A slow body is progress, not a stall: the window hears of it again and again while it arrives.
 TEST_F(FaultHosts, VerySlowInstallerKeepsReportingProgress) {

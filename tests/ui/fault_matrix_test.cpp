@@ -5,7 +5,6 @@
 // emulator_processes lock (see CMakeLists.txt).
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <ostream>
@@ -15,6 +14,7 @@
 #include "net/vx_curl_downloader.h"
 #include "platform/window_headless.h"
 #include "skinui/core/container.h"
+#include "support/fault_matrix.h"
 #include "support/test_env.h"
 #include "ui_fixture.h"
 #include "utility/deployment.h"
@@ -24,23 +24,13 @@
 namespace ui_test {
 namespace {
 
+using namespace fault_matrix;
+
 using testing_support::patternBytes;
 using testing_support::TestServer;
 using Clock = std::chrono::steady_clock;
 
-const char* const kVariantPath = "/player_files/en/tavrel";
-const char* const kOpenIdPath = "/player_files/openidconfig/12345.data";
-const char* const kDefaultPath = "/download/package/Nimbaro9.0.exe";
-const char* const kDefaultFile = kDefaultPath + 1;  // in the server's root
-const char* const kInstallerPath = "/setup.bin";
 const wchar_t* const kFailedBox = L"Failed to download simulator kernel, please use browser to try";
-// Stall time-outs instead of the product's 60 s. libcurl's is longer: it also watches the analytics posts,
-// which a loaded machine must not lose.
-constexpr unsigned kStallSeconds = 2;
-constexpr uint32_t kCurlStallMs = 5000;
-
-enum class Side { Documents, Installer };
-enum class Host { Served, Untrusted, Gone, Refused, Unresolved };
 
 struct Row {
     const char* fault;
@@ -87,21 +77,7 @@ const Row kRows[] = {
     {"host does not resolve", Side::Installer, Host::Unresolved, "", true, false, 30},
 };
 
-void PrintTo(const Row& row, std::ostream* out) {
-    *out << (row.side == Side::Documents ? "documents: " : "installer: ") << row.fault;
-}
-
-std::string rowName(const testing::TestParamInfo<Row>& info) {
-    std::string name = info.param.side == Side::Documents ? "Documents_" : "Installer_";
-    for (const char* c = info.param.fault; *c; ++c) name += std::isalnum((unsigned char)*c) ? *c : '_';
-    return name;
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
+void PrintTo(const Row& row, std::ostream* out) { fault_matrix::printRow(row, out); }
 
 class WindowFaultMatrix : public MainFrameFixture, public testing::WithParamInterface<Row> {
 protected:
@@ -263,7 +239,7 @@ TEST_P(WindowFaultMatrix, ShowsItsOutcomeWithinItsBound) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, WindowFaultMatrix, testing::ValuesIn(kRows), rowName);
+INSTANTIATE_TEST_SUITE_P(Rows, WindowFaultMatrix, testing::ValuesIn(kRows), fault_matrix::rowName<Row>);
 
 // A body that arrives slowly is shown moving, with no failure on the way.
 using WindowFaultSlowBody = MainFrameFixture;
