@@ -1,5 +1,9 @@
 #include "common/log.h"
 
+#include <fmt/args.h>
+#include <fmt/printf.h>
+#include <fmt/xchar.h>
+
 #include <atomic>
 
 namespace common {
@@ -64,6 +68,40 @@ std::string functionName(const char* pretty) {
     // Drop a leading "*" or "&" of a pointer/reference return type.
     while (!name.empty() && (name[0] == '*' || name[0] == '&')) name.erase(0, 1);
     return name;
+}
+
+void logFormatted(const char* function, int line, const wchar_t* format, const LogArg* args, size_t count) {
+    LogSink sink = logSink();
+    if (!sink || !format) return;
+    fmt::dynamic_format_arg_store<fmt::wprintf_context> store;
+    for (size_t i = 0; i < count; ++i) {
+        const LogArg& a = args[i];
+        switch (a.kind()) {
+            case LogArg::Kind::Bool: store.push_back(a.asInt() != 0); break;
+            case LogArg::Kind::Char: store.push_back(static_cast<wchar_t>(a.asInt())); break;
+            case LogArg::Kind::Int: store.push_back(static_cast<int>(a.asInt())); break;
+            case LogArg::Kind::UInt: store.push_back(static_cast<unsigned>(a.asUInt())); break;
+            case LogArg::Kind::LongLong: store.push_back(a.asInt()); break;
+            case LogArg::Kind::ULongLong: store.push_back(a.asUInt()); break;
+            case LogArg::Kind::Double: store.push_back(a.asDouble()); break;
+            case LogArg::Kind::CText:  // the store copies texts, and a null one cannot be copied
+                store.push_back(fmt::basic_string_view<wchar_t>(a.asCText() ? a.asCText() : L"(null)"));
+                break;
+            case LogArg::Kind::Text:
+                store.push_back(fmt::basic_string_view<wchar_t>(a.asText().data(), a.asText().size()));
+                break;
+            case LogArg::Kind::Pointer: store.push_back(a.asPointer()); break;
+        }
+    }
+    std::wstring text;
+    try {
+        text =
+            fmt::vsprintf(fmt::basic_string_view<wchar_t>(format), fmt::basic_format_args<fmt::wprintf_context>(store));
+    } catch (...) {
+        text = format;
+    }
+    if (text.size() > kMaxFormattedLength) text.resize(kMaxFormattedLength);
+    sink(function, line, text.c_str());
 }
 
 }  // namespace common

@@ -79,6 +79,23 @@ TEST_F(LogCall, MismatchedConversionKeepsTheFormatText) {
     EXPECT_EQ(g_seen[0].second, L"count %d");
 }
 
+// Each argument reaches the conversion with the caller's own type: a 32-bit unsigned under "%d" wraps as
+// printf's does, a 64-bit one keeps all its digits, a null text prints as "(null)".
+TEST_F(LogCall, EachArgumentKeepsItsTypeThroughTheConversion) {
+    enum Phase { First = 3 };
+    const wchar_t* nullText = nullptr;
+    const wchar_t* const expected[] = {
+        L"-5 4000000000 -1 -9000000000000000000 18446744073709551615",
+        L"ff 1.50 \x4E2D (null) view true 3",
+    };
+    common::log("f", 1, L"%d %u %d %lld %zu", -5, 4000000000u, 4294967295u, -9000000000000000000LL,
+                static_cast<size_t>(-1));
+    common::log("f", 2, L"%x %.2f %c %s %s %s %d", 255, 1.5, L'\x4E2D', nullText, std::wstring_view(L"view"), true,
+                First);
+    ASSERT_EQ(g_seen.size(), 2u);
+    for (size_t i = 0; i < g_seen.size(); ++i) EXPECT_EQ(g_seen[i].second, expected[i]) << i;
+}
+
 TEST_F(LogCall, NoSinkIsHarmless) {
     common::setLogSink(nullptr);
     common::log("f", 1, L"dropped %d", 1);
