@@ -8,7 +8,10 @@ cd "$root"
 bash scripts/setup.sh
 jobs="${NIMBARO_JOBS:-$(nproc)}"
 
-bash scripts/build.sh "$root/build"
+# Line tables are all a failing test's stack needs; full debug info doubles the compile time.
+lines_only=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+  -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DCMAKE_C_FLAGS_DEBUG="-g1")
+bash scripts/build.sh "$root/build" "${lines_only[@]}"
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 600)
 
 # A ctest -R pattern naming the tests in build folder $1 whose program is one of the targets $2...: a partly
@@ -27,7 +30,7 @@ print("^(" + "|".join(escape(n) for n in names) + ")$")' "$@"
 }
 
 if [ "${NIMBARO_SKIP_SANITIZERS:-0}" != "1" ]; then
-  bash scripts/build.sh "$root/build-asan" -DNIMBARO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+  bash scripts/build.sh "$root/build-asan" -DNIMBARO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug "${lines_only[@]}"
   (
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
     export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
@@ -36,7 +39,7 @@ if [ "${NIMBARO_SKIP_SANITIZERS:-0}" != "1" ]; then
   )
 
   tsan_targets=(model_tests model_net_tests net_tests http_tests utility_tests analytics_tests)
-  cmake -S "$root" -B "$root/build-tsan" -G Ninja -DNIMBARO_TSAN=ON >/dev/null
+  cmake -S "$root" -B "$root/build-tsan" -G Ninja -DNIMBARO_TSAN=ON "${lines_only[@]}" >/dev/null
   cmake --build "$root/build-tsan" --target "${tsan_targets[@]}"
   (
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
