@@ -1,7 +1,7 @@
 // The real installer run without a window against bad servers and bad networks: the exit code and the
 // message a script sees, and the run ending within its bound (the product's own time-outs, with its real
 // eight-second wait for the installer's address). A download that succeeds reaches the installation step,
-// which kills the emulator's programs: these hold the emulator_processes lock (see CMakeLists.txt).
+// which kills the emulator's programs: those rows hold the emulator_processes lock (see CMakeLists.txt).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -100,6 +100,10 @@ TEST_P(SilentFaultMatrix, ExitsWithItsCodeWithinItsBound) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SilentFaultMatrix, testing::ValuesIn(kRows), fault_matrix::rowName<Row>);
+bool reachesInstallation(const Row& row) { return row.exitCode == 12; }
+INSTANTIATE_TEST_SUITE_P(Installing, SilentFaultMatrix, testing::ValuesIn(rowsWhere(kRows, reachesInstallation, true)),
+                         fault_matrix::rowName<Row>);
+INSTANTIATE_TEST_SUITE_P(Failing, SilentFaultMatrix, testing::ValuesIn(rowsWhere(kRows, reachesInstallation, false)),
+                         fault_matrix::rowName<Row>);
 
 }  // namespace

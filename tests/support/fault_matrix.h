@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace fault_matrix {
 
@@ -37,6 +38,17 @@ std::string rowName(const testing::TestParamInfo<Row>& info) {
     std::string name = info.param.side == Side::Documents ? "Documents_" : "Installer_";
     for (const char* c = info.param.fault; *c; ++c) name += std::isalnum((unsigned char)*c) ? *c : '_';
     return name;
+}
+
+// The rows for which `reachesInstallation` holds, or those for which it does not. The installation step kills
+// the emulator's programs by name system-wide, so only the rows that reach it hold the emulator_processes
+// lock: they are instantiated apart, as "Installing/...", the others as "Failing/...".
+template <typename Row, size_t N, typename Predicate>
+std::vector<Row> rowsWhere(const Row (&rows)[N], Predicate reachesInstallation, bool wanted) {
+    std::vector<Row> picked;
+    for (const Row& row : rows)
+        if (bool(reachesInstallation(row)) == wanted) picked.push_back(row);
+    return picked;
 }
 
 inline std::string replaced(std::string text, const std::string& from, const std::string& to) {

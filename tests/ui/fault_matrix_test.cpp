@@ -1,7 +1,7 @@
 // The main window against bad servers and bad networks, one row per fault hitting either the configuration
 // documents or the installer download: what the person sees (the failed-download box and the address its
 // browser button opens, the progress moving, the finish page), each within its bound. A download that
-// succeeds goes on to the installation step, which kills the emulator's programs: these hold the
+// succeeds goes on to the installation step, which kills the emulator's programs: those rows hold the
 // emulator_processes lock (see CMakeLists.txt).
 #include <gtest/gtest.h>
 
@@ -239,7 +239,11 @@ TEST_P(WindowFaultMatrix, ShowsItsOutcomeWithinItsBound) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, WindowFaultMatrix, testing::ValuesIn(kRows), fault_matrix::rowName<Row>);
+bool reachesInstallation(const Row& row) { return row.installed; }
+INSTANTIATE_TEST_SUITE_P(Installing, WindowFaultMatrix, testing::ValuesIn(rowsWhere(kRows, reachesInstallation, true)),
+                         fault_matrix::rowName<Row>);
+INSTANTIATE_TEST_SUITE_P(Failing, WindowFaultMatrix, testing::ValuesIn(rowsWhere(kRows, reachesInstallation, false)),
+                         fault_matrix::rowName<Row>);
 
 // A body that arrives slowly is shown moving, with no failure on the way.
 using WindowFaultSlowBody = MainFrameFixture;
