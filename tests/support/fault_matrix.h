@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "support/test_server.h"
+#include "utility/md5.h"
+
 namespace fault_matrix {
 
 inline const char* const kVariantPath = "/player_files/en/tavrel";
@@ -55,6 +58,30 @@ inline std::string replaced(std::string text, const std::string& from, const std
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
+}
+
+// Sets the served server's routes for a row of the model's or the window's table: both configuration
+// documents name the installer at `installerUrl` (its MD5, or a wrong one for the "wrong MD5" row) and answer
+// with the row's switches when the row hits the documents; the installer gets the row's switches when the row
+// hits it on this server (`installerHere`). "$DOC" in the switches stands for the good document.
+template <typename Row>
+bool setRowRoutes(const testing_support::TestServer& server, const Row& row, const std::string& installerUrl,
+                  const std::string& installer, bool installerHere) {
+    std::string md5 =
+        std::string(row.fault) == "wrong MD5" ? "0123456789abcdef0123456789abcdef" : utility::md5Hex(installer);
+    std::string document = R"({"kvr9": {"ver": "9.1", "url": ")" + installerUrl + R"(", "md5": ")" + md5 +
+                           R"("}, "title": "Fault Matrix"})";
+    std::string switches = replaced(row.route, "$DOC", testing_support::jsonQuoted(document));
+    bool ownBody = switches.find("\"body\"") != std::string::npos || switches.find("\"json\"") != std::string::npos ||
+                   switches.find("\"size\"") != std::string::npos;
+    std::string separator = switches.empty() ? "" : ", ";
+    std::string good = R"({"json": )" + document + "}";
+    std::string faulty = "{" + switches + (ownBody ? "" : separator + R"("json": )" + document) + "}";
+    const std::string& documents = row.side == Side::Documents ? faulty : good;
+    if (!server.setRoute(kVariantPath, documents) || !server.setRoute(kOpenIdPath, documents)) return false;
+    if (row.side == Side::Installer && installerHere)
+        return server.setRoute(kInstallerPath, "{" + switches + separator + R"("file": "setup.bin"})");
+    return true;
 }
 
 }  // namespace fault_matrix

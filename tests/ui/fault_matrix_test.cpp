@@ -18,7 +18,6 @@
 #include "support/test_env.h"
 #include "ui_fixture.h"
 #include "utility/deployment.h"
-#include "utility/md5.h"
 #include "utility/text_codec.h"
 
 namespace ui_test {
@@ -177,21 +176,7 @@ TEST_P(WindowFaultMatrix, ShowsItsOutcomeWithinItsBound) {
     Host documentsHost = row.side == Side::Documents ? row.host : Host::Served;
     Host installerHost = row.side == Side::Installer && row.host != Host::Gone ? row.host : Host::Served;
     std::string installerUrl = hostOf(installerHost) + kInstallerPath;
-    std::string md5 =
-        std::string(row.fault) == "wrong MD5" ? "0123456789abcdef0123456789abcdef" : utility::md5Hex(installer);
-    std::string document = R"({"kvr9": {"ver": "9.1", "url": ")" + installerUrl + R"(", "md5": ")" + md5 +
-                           R"("}, "title": "Fault Matrix"})";
-    std::string switches = replaced(row.route, "$DOC", testing_support::jsonQuoted(document));
-    bool ownBody = switches.find("\"body\"") != std::string::npos || switches.find("\"json\"") != std::string::npos ||
-                   switches.find("\"size\"") != std::string::npos;
-    std::string separator = switches.empty() ? "" : ", ";
-    std::string good = R"({"json": )" + document + "}";
-    std::string faulty = "{" + switches + (ownBody ? "" : separator + R"("json": )" + document) + "}";
-    ASSERT_TRUE(served->setRoute(kVariantPath, row.side == Side::Documents ? faulty : good));
-    ASSERT_TRUE(served->setRoute(kOpenIdPath, row.side == Side::Documents ? faulty : good));
-    if (row.side == Side::Installer && installerHost == Host::Served) {
-        ASSERT_TRUE(served->setRoute(kInstallerPath, "{" + switches + separator + R"("file": "setup.bin"})"));
-    }
+    ASSERT_TRUE(setRowRoutes(*served, row, installerUrl, installer, installerHost == Host::Served));
     pointDeploymentAt(hostOf(documentsHost));
 
     const auto started = Clock::now();
