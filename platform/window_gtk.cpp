@@ -680,9 +680,12 @@ bool openDisplay() {
     // the owner, the tooltip next to the pointer), which Wayland does not allow.
     gdk_set_allowed_backends("x11,*");
     // Nothing here draws with GL, yet GTK would load the GL driver to choose its visuals: a third of the
-    // memory and much of the start-up time. A user's own setting is kept.
-    setenv("GDK_GL", "disable", 0);
+    // memory and much of the start-up time. A user's own setting is kept; ours is taken back once GTK has
+    // read it, so the programs started from here (the emulator, the browser) do not inherit it.
+    const bool ownSetting = !std::getenv("GDK_GL");
+    if (ownSetting) setenv("GDK_GL", "disable", 1);
     state = gtk_init_check(nullptr, nullptr) ? 1 : 0;
+    if (ownSetting) unsetenv("GDK_GL");
     return state == 1;
 }
 

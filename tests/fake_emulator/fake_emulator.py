@@ -26,9 +26,12 @@ import tempfile
 import time
 
 PROGRAM = """#!/usr/bin/python3
-import json, sys
+import json, os, sys
 with open(__file__ + ".args.jsonl", "a", encoding="utf-8") as f:
     f.write(json.dumps(sys.argv[1:], ensure_ascii=False) + "\\n")
+# Settings the starting program must not hand down (its own GDK_GL).
+with open(__file__ + ".env", "w", encoding="utf-8") as f:
+    f.write("GDK_GL=%s\\n" % os.environ.get("GDK_GL", ""))
 sys.exit(0)
 """
 

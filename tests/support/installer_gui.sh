@@ -23,7 +23,7 @@ installer_gui_setup() {
   printf '[hosts]\nresource = %s\ncdn = %s\nanalytics = %s\n[tls]\nca_file = %s\n' "$base" "$base" "$base" "$ca" \
     >"$WORK/deployment.ini"
   export NIMBARO_DEPLOYMENT="$WORK/deployment.ini" GIO_USE_PROXY_RESOLVER=dummy no_proxy=127.0.0.1,localhost
-  unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY DO_NOT_TRACK
+  unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY DO_NOT_TRACK GDK_GL
 
   cat >"$WORK/bin/xdg-open" <<'SH'
 #!/bin/sh

@@ -44,6 +44,8 @@ gui_poll is_yellow 320 256 || fail "the finish page did not come"
 click_at 320 256  # "tastenowbtn"
 gui_wait_exit "$pid" "the installer after Start Now"
 gui_poll test -s "$folder/qxplayer.args.jsonl" || fail "the emulator was not started"
+# The installer turns GTK's GL off for itself only (this run starts it without a GDK_GL of its own).
+grep -qx "GDK_GL=" "$folder/qxplayer.env" || fail "the emulator inherited $(cat "$folder/qxplayer.env")"
 grep -q "onHandleWindowIPC, msg = 11123" "$log" || fail "the first installer did not hear the second start"
 echo "install path passed"
 
