@@ -1,10 +1,13 @@
 #include "app/download_impl.h"
 
+#include <utility>
+
 #include "app/downloader_model.h"
 #include "app/instance_identity.h"
 #include "app/silent_installer.h"
 #include "common/log.h"
 #include "net/vx_curl_downloader.h"
+#include "platform/main_loop.h"
 #include "platform/system.h"
 #include "skinui/core/paint_manager.h"
 #include "skinui/resources/embedded_skin.h"
@@ -43,6 +46,9 @@ bool DownloadImpl::entrance(const std::wstring& commandLine) {
         model->reporter->optOut(reason);
     NLOG(L"path %s", utility::ufile::getModuleDir());
     VxCurlDownloader::globalInit();
+    // The window's first frame comes before the network: on a small machine the configuration fetch and
+    // the first event (resolver, TLS and trust store set-up on their workers) took the CPU it needed.
+    model->deferConfigurationFetch = !silent_;
     model->init(commandLine.c_str());
 
     // The toolkit: this executable with its skin archive, the UI language, a "skin" folder beside the
@@ -61,13 +67,28 @@ bool DownloadImpl::entrance(const std::wstring& commandLine) {
         showMainFrame();
     }
     ipc_.create(kInstanceName, this);
-    model->sendEvent(L"download_run", model->getOpenId());
+    if (silent_) {
+        model->sendEvent(L"download_run", model->getOpenId());
+    } else {
+        // A window that never paints (no display answering, never mapped) still gets its configuration.
+        firstFrameFallback_ = platform::MainLoop::addTimer(kFirstFrameWaitMs, [this] { startNetwork(); });
+    }
     return true;
+}
+
+void DownloadImpl::startNetwork() {
+    if (networkStarted_) return;
+    networkStarted_ = true;
+    platform::MainLoop::removeTimer(std::exchange(firstFrameFallback_, 0));
+    DownloaderModel* model = DownloaderModel::instance();
+    NLOG(L"first frame shown, starting the network");
+    model->sendEvent(L"download_run", model->getOpenId());
+    model->fetchConfiguration();
 }
 
 void DownloadImpl::showMainFrame() {
     NLOG(L"create main");
-    CMainFrame::showMain(*DownloaderModel::instance());
+    CMainFrame::showMain(*DownloaderModel::instance(), [this] { startNetwork(); });
 }
 
 int DownloadImpl::onHandleWindowIPC(unsigned message, uintptr_t, intptr_t) {
@@ -88,6 +109,9 @@ int DownloadImpl::exitCode() const {
 }
 
 void DownloadImpl::exitCleanup() {
+    // Too late for the network: a first frame still queued must not start it.
+    networkStarted_ = true;
+    platform::MainLoop::removeTimer(std::exchange(firstFrameFallback_, 0));
     // The window's game-package step and its hold on the model end before the model stops.
     CMainFrame::closeMain();
     // The game-package step posts through the model: it ends first.

@@ -34,7 +34,14 @@ public:
     int exitCode() const;
 
 private:
+    // How long the window's first frame may take before the network starts without it.
+    static constexpr uint32_t kFirstFrameWaitMs = 1000;
+    // Sends the start event and starts the configuration fetch, once: at the main window's first frame.
+    void startNetwork();
+
     utility::WindowIPC ipc_;
     bool silent_ = false;
+    bool networkStarted_ = false;
+    uint64_t firstFrameFallback_ = 0;
     std::unique_ptr<SilentInstaller> silentRun_;
 };

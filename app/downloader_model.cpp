@@ -113,12 +113,19 @@ void DownloaderModel::initWithFileName(const std::wstring& fileName, const wchar
 
     parseCommandLine(commandLine);
     if (startConfigurationFetch) {
-        auto* task = new utility::MemberFuncRunable<DownloaderModel>(this, &DownloaderModel::_threadGetPlayerUrl);
         configurationComplete_ = false;
-        if (!urlThread.start(task)) {
-            task->release();
-            configurationComplete_ = true;
-        }
+        configurationFetchPending_ = true;
+        if (!deferConfigurationFetch) fetchConfiguration();
+    }
+}
+
+void DownloaderModel::fetchConfiguration() {
+    if (!configurationFetchPending_ || isStopping()) return;
+    configurationFetchPending_ = false;
+    auto* task = new utility::MemberFuncRunable<DownloaderModel>(this, &DownloaderModel::_threadGetPlayerUrl);
+    if (!urlThread.start(task)) {
+        task->release();
+        configurationComplete_ = true;
     }
 }
 

@@ -103,6 +103,12 @@ public:
 
     // Whether init starts the configuration fetch (tests of the parsing alone turn it off).
     bool startConfigurationFetch = true;
+    // With startConfigurationFetch, init leaves the start to fetchConfiguration() and the configuration
+    // counts as pending until then (an install asked for meanwhile waits for it).
+    bool deferConfigurationFetch = false;
+    // Starts the deferred configuration fetch; nothing when it started already, was never wanted or the
+    // model is stopping. UI thread.
+    void fetchConfiguration();
     // Period of the timer that waits for the installer's address (tests shorten it).
     unsigned retryPeriodMs = 1000;
     // Runs of the retry timer so far.
@@ -183,6 +189,7 @@ private:
     std::atomic<bool> stopping_{false};
     // UI thread only.
     bool configurationComplete_ = true;
+    bool configurationFetchPending_ = false;
     bool installWanted_ = false;
     bool downloadStarted_ = false;
 

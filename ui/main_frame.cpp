@@ -1,6 +1,7 @@
 #include "ui/main_frame.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "app/config_imp.h"
 #include "app/downloader_model.h"
@@ -55,11 +56,12 @@ CMainFrame::~CMainFrame() {
     if (mainWindow == this) mainWindow = nullptr;
 }
 
-void CMainFrame::showMain(DownloaderModel& model) {
+void CMainFrame::showMain(DownloaderModel& model, std::function<void()> firstFrame) {
     NIMBARO_ASSERT_UI_THREAD();
     if (!mainWindowMade) {
         mainWindowMade = true;
         mainWindow = createMain(model);
+        if (mainWindow) mainWindow->firstFrame_ = std::move(firstFrame);
     }
     if (mainWindow) mainWindow->present();
 }
@@ -118,7 +120,10 @@ void CMainFrame::InitWindow() {
 
 intptr_t CMainFrame::HandleMessage(const platform::WindowEvent& event, bool& handled) {
     if (event.message == platform::Message::Timer && uint32_t(event.wParam) == kApkTimerId) onApkInstallTick();
-    return WindowImplBase::HandleMessage(event, handled);
+    intptr_t result = WindowImplBase::HandleMessage(event, handled);
+    // Posted, so it runs once this frame has gone out to the display.
+    if (event.message == platform::Message::Paint && firstFrame_) platform::MainLoop::post(std::exchange(firstFrame_, {}));
+    return result;
 }
 
 intptr_t CMainFrame::OnDestroy(const platform::WindowEvent& event, bool& handled) {

@@ -12,6 +12,7 @@
 // Sources: main_frame.cpp (life, start page, clicks), main_frame_progress.cpp (progress display),
 // main_frame_packages.cpp (installation end and game packages).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,8 +35,9 @@ public:
     // Creates the window (hidden, centred, with its icon); null when it could not be made.
     static CMainFrame* createMain(DownloaderModel& model);
     // The application's main window: created on the first call, shown and raised on every call. Once the
-    // window has gone (the installer is leaving) it is not made again.
-    static void showMain(DownloaderModel& model);
+    // window has gone (the installer is leaving) it is not made again. `firstFrame`, given with the call
+    // that creates the window, is posted to the UI loop once the window has painted its first frame.
+    static void showMain(DownloaderModel& model, std::function<void()> firstFrame = {});
     // Closes the main window at once, if it is still there: its game-package step stops and it lets go of
     // the model. Before the model stops at exit.
     static void closeMain();
@@ -121,6 +123,7 @@ private:
     uint32_t apkTimerId_ = 0;
     std::wstring currentGameName_;
     std::wstring locale_;
+    std::function<void()> firstFrame_;
 
     SKINUI_DECLARE_NOTIFY_MAP()
 };

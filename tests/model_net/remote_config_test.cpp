@@ -56,6 +56,24 @@ TEST_F(RemoteConfig, LibcurlFetchesWhenTheFirstClientFailsWithOneEvent) {
     EXPECT_EQ(requestsTo("/player_files/openidconfig/12345.data"), 1u);
 }
 
+// The window defers the fetch to its first frame: until then nothing is asked for, and the configuration
+// counts as pending (an install asked for meanwhile waits for it instead of starting without an address).
+TEST_F(RemoteConfig, DeferredFetchStartsWhenAskedAndOnlyOnce) {
+    server.setRoute(kVariantDocPath, R"({"json": {"kvr9": {"url": "https://h/nine"}}})");
+    model->startConfigurationFetch = true;
+    model->deferConfigurationFetch = true;
+    model->initWithFileName(L"nimbaro9_en_12345_x", nullptr);
+    platform::MainLoop::drain();
+    EXPECT_FALSE(model->configurationComplete());
+    EXPECT_EQ(requestsTo(kVariantDocPath), 0u) << "nothing may be fetched before the start";
+
+    model->fetchConfiguration();
+    model->fetchConfiguration();
+    ASSERT_TRUE(platform::MainLoop::runUntil([this] { return model->configurationComplete(); }, 20000));
+    EXPECT_EQ(model->getPlayerUrl(), L"https://h/nine");
+    EXPECT_EQ(requestsTo(kVariantDocPath), 1u) << "started twice";
+}
+
 TEST_F(RemoteConfig, DocumentThatIsNotAnObjectSendsTheSecondEvent) {
     server.setRoute(kVariantDocPath, R"({"fail_first": 1, "body": "[\"not\", \"an object\"]"})");
     model->_threadGetPlayerUrl();

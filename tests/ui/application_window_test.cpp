@@ -37,5 +37,21 @@ TEST_F(ApplicationWindow, MadeOnceRaisedOnEveryCallClosedAtExit) {
     EXPECT_EQ(windowWith(L"maintab"), nullptr) << "not made again while the installer leaves";
 }
 
+// The installer starts its network work from this: it must come once, after a frame was painted.
+TEST_F(ApplicationWindow, FirstFrameIsReportedOnceAfterThePaint) {
+    int firstFrames = 0, later = 0;
+    CMainFrame::showMain(*model, [&] { ++firstFrames; });
+    EXPECT_EQ(firstFrames, 0) << "reported before anything was painted";
+    settle();
+    EXPECT_EQ(firstFrames, 1);
+    SkinUI::CPaintManagerUI* pm = windowWith(L"maintab");
+    ASSERT_NE(pm, nullptr);
+    pm->Invalidate();
+    CMainFrame::showMain(*model, [&] { ++later; });  // a second start: the window exists already
+    settle();
+    EXPECT_EQ(firstFrames, 1) << "reported again for a later frame";
+    EXPECT_EQ(later, 0);
+}
+
 }  // namespace
 }  // namespace ui_test

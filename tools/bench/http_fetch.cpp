@@ -3,7 +3,10 @@
 // Downloads URL into FILE with one of the installer's two HTTP clients, the way the installer fetches the
 // emulator installer (a resumable download with progress reporting), and nothing else, so that a
 // benchmark can measure the process: its time, CPU and memory. The extra trusted CA comes from the
-// deployment file named by NIMBARO_DEPLOYMENT. Exits with 0 when the download succeeded.
+// deployment file named by NIMBARO_DEPLOYMENT. Exits with 0 when the download succeeded, after printing
+// "transfer_s=<seconds>": the time from the request to the closed file, process start-up left out, like
+// curl's %{time_total}.
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -36,6 +39,7 @@ int main(int argc, char** argv) {
     std::remove(argv[3]);
     std::remove((std::string(argv[3]) + ".meta").c_str());
     bool ok = false;
+    const auto started = std::chrono::steady_clock::now();
     if (client == "platform") {
         utility::CHttpDownloader downloader;
         CountingSink sink;
@@ -49,5 +53,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "unknown client %s\n", client.c_str());
         return 2;
     }
+    std::printf("transfer_s=%.6f\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     return ok ? 0 : 1;
 }
