@@ -5,6 +5,7 @@
 
 #include "app/config_imp.h"
 #include "app/downloader_model.h"
+#include "app/game_package_job.h"
 #include "common/log.h"
 #include "platform/dialogs.h"
 #include "platform/main_loop.h"
@@ -14,7 +15,6 @@
 #include "skinui/layout/tab_layout.h"
 #include "skinui/resources/language_table.h"
 #include "ui/downloader_box.h"
-#include "app/game_package_job.h"
 #include "ui/install_path_input.h"
 #include "ui/message_box_window.h"
 #include "ui/message_boxes.h"
@@ -122,7 +122,8 @@ intptr_t CMainFrame::HandleMessage(const platform::WindowEvent& event, bool& han
     if (event.message == platform::Message::Timer && uint32_t(event.wParam) == kApkTimerId) onApkInstallTick();
     intptr_t result = WindowImplBase::HandleMessage(event, handled);
     // Posted, so it runs once this frame has gone out to the display.
-    if (event.message == platform::Message::Paint && firstFrame_) platform::MainLoop::post(std::exchange(firstFrame_, {}));
+    if (event.message == platform::Message::Paint && firstFrame_)
+        platform::MainLoop::post(std::exchange(firstFrame_, {}));
     return result;
 }
 
