@@ -41,6 +41,7 @@ bool DownloadImpl::entrance(const std::wstring& commandLine) {
         if (silent_) SilentInstaller::report(L"another installer is running");
         return false;
     }
+    if (!silent_) SkinUI::CPaintManagerUI::StartFontSetUp();
     if (std::wstring reason = analyticsOptOut(platform::environment("DO_NOT_TRACK"), commandLine.c_str());
         !reason.empty())
         model->reporter->optOut(reason);

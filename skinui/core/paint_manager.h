@@ -78,6 +78,9 @@ public:
     platform::Window* GetPaintWindow() const { return window_; }
     // Every manager that was given a window and still exists, oldest first.
     static const std::vector<CPaintManagerUI*>& GetPaintManagers();
+    // Lets the text rendering's set-up (reading the font configuration) begin now, on its own thread, so
+    // that it is done by the first paint. UI thread; optional.
+    static void StartFontSetUp();
 
     // Adopts `root` (owned from now on) as the window's tree: the focus is removed, the hover, click and
     // key targets forgotten; a previous tree is deleted with its pending cleanup and queued notifications;

@@ -2,6 +2,7 @@
 // fonts and default attribute lists registered by layouts, per window and shared by all windows.
 #include "skinui/core/paint_manager.h"
 #include "skinui/render/color_theme.h"
+#include "skinui/render/render_font.h"
 
 namespace SkinUI {
 
@@ -79,5 +80,7 @@ std::wstring CPaintManagerUI::GetDefaultAttributeList(const std::wstring& name) 
 }
 
 void CPaintManagerUI::RemoveAllShared() { shared() = SharedResources(); }
+
+void CPaintManagerUI::StartFontSetUp() { render_font::StartFontSetUp(); }
 
 }  // namespace SkinUI

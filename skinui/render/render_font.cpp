@@ -29,6 +29,10 @@ const char* CjkFamilyFor(const std::string& language) {
 
 }  // namespace
 
+void StartFontSetUp() {
+    pango_cairo_font_map_get_default();  // owned by Pango, one per thread
+}
+
 std::string FamilyFor(const std::wstring& face, const std::string& language) {
     if (face.empty()) return "Sans";
     if (!IsWindowsUiFace(face)) return platform::wideToUtf8(face);

@@ -54,6 +54,10 @@ struct PlacedText {
 PlacedText PlaceText(cairo_t* cr, const IRenderResources* manager, const SkinRect& rect, const std::wstring& text,
                      int font, unsigned style);
 
+// Creates the UI thread's font map now: Pango then reads the font configuration on a thread of its own,
+// beside the rest of the start, instead of holding up the first layout with it. UI thread.
+void StartFontSetUp();
+
 // The UI language (CPaintManagerUI::GetCurrentLanguage) as Pango sees it; null when none is set.
 PangoLanguage* UiLanguage();
 
