@@ -9,6 +9,7 @@
 #include "net/vx_curl_downloader.h"
 #include "platform/main_loop.h"
 #include "platform/system.h"
+#include "platform/window.h"
 #include "skinui/core/paint_manager.h"
 #include "skinui/resources/embedded_skin.h"
 #include "skinui/resources/resource_module.h"
@@ -41,7 +42,12 @@ bool DownloadImpl::entrance(const std::wstring& commandLine) {
         if (silent_) SilentInstaller::report(L"another installer is running");
         return false;
     }
-    if (!silent_) SkinUI::CPaintManagerUI::StartFontSetUp();
+    if (!silent_) {
+        // The display first: opening it sets GDK_GL in the environment for a moment, which no other thread
+        // may read meanwhile. Then the fonts' set-up, on Pango's thread beside the rest of the start.
+        platform::initWindowing(false);
+        SkinUI::CPaintManagerUI::StartFontSetUp();
+    }
     if (std::wstring reason = analyticsOptOut(platform::environment("DO_NOT_TRACK"), commandLine.c_str());
         !reason.empty())
         model->reporter->optOut(reason);
