@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "app/downloader_model.h"
-#include "app/instance_identity.h"
 #include "app/silent_installer.h"
 #include "common/log.h"
+#include "model/downloader_model.h"
+#include "model/instance_identity.h"
 #include "net/vx_curl_downloader.h"
 #include "platform/main_loop.h"
 #include "platform/system.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/downloader_model.h"
-#include "app/game_package_job.h"
-#include "app/post_install.h"
 #include "common/log.h"
+#include "model/downloader_model.h"
+#include "model/game_package_job.h"
+#include "model/post_install.h"
 #include "platform/main_loop.h"
 #include "platform/process.h"
 #include "utility/process.h"

@@ -9,7 +9,7 @@
 
 #include "common/log.h"
 #include "net/curl_transfer.h"
-#include "utility/http_resume.h"
+#include "net/http_resume.h"
 #include "utility/text_codec.h"
 #include "utility/ufile.h"
 
@@ -128,9 +128,9 @@ namespace {
 // What resumeFile learns while the answer's head arrives, and the decision it takes at the first body byte.
 struct ResumeState {
     net::CurlTransfer* transfer;
-    utility::PartialDownload* partial;
-    utility::PartialFileWriter* file;
-    utility::ResponseHead head;
+    net::PartialDownload* partial;
+    net::PartialFileWriter* file;
+    net::ResponseHead head;
     bool decided = false;
     bool refused = false;
     bool resumed = false;
@@ -140,12 +140,12 @@ struct ResumeState {
         long status = 0;
         curl_easy_getinfo(transfer->handle(), CURLINFO_RESPONSE_CODE, &status);
         head.status = int(status);
-        utility::PartialDownload::Start start = partial->onHead(head);
-        if (start == utility::PartialDownload::Start::Refused) {
+        net::PartialDownload::Start start = partial->onHead(head);
+        if (start == net::PartialDownload::Start::Refused) {
             refused = true;
             return false;
         }
-        resumed = start == utility::PartialDownload::Start::Append;
+        resumed = start == net::PartialDownload::Start::Append;
         uint64_t offset = resumed ? partial->offset() : 0;
         transfer->setProgressBase(curl_off_t(offset));
         return file->startAt(offset);
@@ -177,7 +177,7 @@ size_t ResumeHeaderCallback(char* data, size_t size, size_t count, void* user) {
     size_t colon = line.find(':');
     if (colon == std::string::npos) return size * count;
     std::string name = line.substr(0, colon), value = trimmed(line.substr(colon + 1));
-    utility::ResponseHead& head = state->head;
+    net::ResponseHead& head = state->head;
     if (sameName(name, "ETag")) head.etag = value;
     if (sameName(name, "Last-Modified")) head.lastModified = value;
     if (sameName(name, "Content-Range")) head.contentRange = value;
@@ -201,8 +201,8 @@ bool VxCurlDownloader::resumeFile(const std::wstring& path, const std::string& u
     if (resumed) *resumed = false;
     net::CurlTransfer transfer("VxCurlDownloader::downloadFile", stop);
     if (!transfer.begin(url, kMaxFileRedirects)) return false;
-    utility::PartialDownload partial(path, url);
-    utility::PartialFileWriter file;
+    net::PartialDownload partial(path, url);
+    net::PartialFileWriter file;
     if (!file.open(path)) {
         NLOG(L"openfile error path : %s. %d", path, errno);
         return false;
@@ -237,7 +237,7 @@ bool VxCurlDownloader::resumeFile(const std::wstring& path, const std::string& u
     if (file.failed()) {
         // A full disk must not keep what filled it, nor offer it to the next attempt.
         NLOG(L"curl download file error: the file could not be written completely %s", path);
-        utility::PartialDownload::discard(path);
+        net::PartialDownload::discard(path);
         return false;
     }
     if (code != CURLE_OK || !written) {

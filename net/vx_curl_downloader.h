@@ -35,7 +35,7 @@ public:
     static bool downloadFile(const std::wstring& path, const std::string& url, const ProgressFunction& progress,
                              const std::atomic<bool>* stop = nullptr);
     // Like downloadFile into a partial file `path`, but continues what an earlier cut-off download of the
-    // same `url` left there when the server allows it (utility/http_resume.h); the partial file stays after a
+    // same `url` left there when the server allows it (net/http_resume.h); the partial file stays after a
     // failure, for the next attempt. `resumed` (may be null) tells whether the body continued one.
     static bool resumeFile(const std::wstring& path, const std::string& url, const ProgressFunction& progress,
                            const std::atomic<bool>* stop = nullptr, bool* resumed = nullptr);

@@ -1,6 +1,6 @@
 #include "ui/downloader_box.h"
 
-#include "app/downloader_model.h"
+#include "model/downloader_model.h"
 #include "skinui/core/control.h"
 #include "skinui/resources/language_table.h"
 #include "ui/box_panel.h"

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/config_imp.h"
-#include "app/downloader_model.h"
-#include "app/game_package_job.h"
 #include "common/log.h"
+#include "model/config_imp.h"
+#include "model/downloader_model.h"
+#include "model/game_package_job.h"
 #include "platform/dialogs.h"
 #include "platform/main_loop.h"
 #include "skinui/controls/button.h"
@@ -50,7 +50,9 @@ SKINUI_NOTIFY_NAME(L"selectchanged", L"acceptprotocolopt", onLicenseOptionChange
 SKINUI_NOTIFY_NAME(L"itemselect", L"languageCombo", onLanguageComSelected)
 SKINUI_END_NOTIFY_MAP()
 
-CMainFrame::CMainFrame(DownloaderModel& model) : model_(model) {}
+CMainFrame::CMainFrame(DownloaderModel& model) : model_(model) {
+    model_.setResourceReader(&SkinUI::CPaintManagerUI::LoadFileData);
+}
 
 CMainFrame::~CMainFrame() {
     if (mainWindow == this) mainWindow = nullptr;

@@ -7,7 +7,7 @@
 // and then ends the UI loop.
 //
 // Threads: everything here runs on the UI thread. The game-package step runs on apkWorker_ and reaches
-// the window only through its job's posted events (app/game_package_job.h).
+// the window only through its job's posted events (model/game_package_job.h).
 //
 // Sources: main_frame.cpp (life, start page, clicks), main_frame_progress.cpp (progress display),
 // main_frame_packages.cpp (installation end and game packages).

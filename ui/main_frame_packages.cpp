@@ -1,9 +1,10 @@
 #include "ui/main_frame.h"
 
-#include "app/downloader_model.h"
+#include "model/downloader_model.h"
+#include "model/game_package_job.h"
+#include "model/post_install.h"
 #include "skinui/controls/progress.h"
 #include "skinui/resources/language_table.h"
-#include "app/game_package_job.h"
 #include "ui/ui_services.h"
 #include "utility/process.h"
 #include "utility/ufile.h"
@@ -15,37 +16,29 @@ void CMainFrame::onInstallFinished(bool started) {
     if (started) {
         if (auto* bar = static_cast<SkinUI::CProgressUI*>(pm_.FindControl(L"installprogressbar"))) bar->SetValue(100);
     }
-    std::vector<AppPackageInfo> apps = model_.apps;
-    if (apps.empty()) {
-        if (!model_.packageName.empty()) {
+    const PostInstallAction action = decidePostInstall(model_.apps, model_.packageName);
+    switch (action.kind) {
+        case PostInstallAction::Kind::Finish:
+            setFinalButton(!started);
+            showPage(4);
+            finished_ = true;
+            return;
+        case PostInstallAction::Kind::RunPlayerWithPackage:
             model_.runPlayerWithPackage();
             ui::services().quit();
             return;
+        case PostInstallAction::Kind::RunPlayer:
+            model_.runPlayer(action.parameters);
+            ui::services().quit();
+            return;
+        case PostInstallAction::Kind::GamePackages: {
+            const std::wstring& gameName = model_.apps.front().gameName;
+            showPage(3);
+            setText(L"apkinstallprogresslabel", getText("progress_downloading_label") + L" " + gameName);
+            currentGameName_ = gameName;
+            startGamePackages();
+            return;
         }
-        setFinalButton(!started);
-        showPage(4);
-        finished_ = true;
-        return;
-    }
-    // Only the first record decides how the emulator gets its games.
-    const AppPackageInfo& r = apps.front();
-    std::wstring head = L"apk=" + r.localFile + L"|show=true|package=" + r.packageName;
-    if (r.fromAppStore) {
-        std::wstring query = r.downloadUrl + L";S.package=" + r.packageName + L";S.appname=" + r.gameName +
-                             L";S.appicon=" + r.sltUrl + L";S.appsize=96";
-        model_.runPlayer(head + L"|downloadapkurl=" + query);
-        ui::services().quit();
-    } else if (!r.gameId.empty()) {
-        model_.runPlayer(head + L"|downloadgameid=" + r.gameId);
-        ui::services().quit();
-    } else if (r.packageName.empty() || !r.downloadUrl.empty()) {
-        showPage(3);
-        setText(L"apkinstallprogresslabel", getText("progress_downloading_label") + L" " + r.gameName);
-        currentGameName_ = r.gameName;
-        startGamePackages();
-    } else {
-        model_.runPlayer(head + L"|downloadpackage=" + r.packageName);
-        ui::services().quit();
     }
 }
 

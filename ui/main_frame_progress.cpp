@@ -1,7 +1,7 @@
 #include "ui/main_frame.h"
 
-#include "app/config_imp.h"
-#include "app/downloader_model.h"
+#include "model/config_imp.h"
+#include "model/downloader_model.h"
 #include "skinui/controls/progress.h"
 #include "skinui/resources/language_table.h"
 #include "ui/message_boxes.h"

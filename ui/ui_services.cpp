@@ -1,6 +1,6 @@
 #include "ui/ui_services.h"
 
-#include "app/install_path.h"
+#include "model/install_path.h"
 #include "platform/main_loop.h"
 #include "utility/process.h"
 

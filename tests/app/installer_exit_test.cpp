@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/install_path.h"
 #include "installer_run.h"
+#include "model/install_path.h"
 #include "support/child_process.h"
 #include "support/test_env.h"
 #include "support/test_server.h"
@@ -54,7 +54,8 @@ std::optional<int64_t> recordTimeOfDayMs(const std::string& log, const std::stri
         size_t lineEnd = log.find('\n', at);
         std::string line = log.substr(lineStart, lineEnd - lineStart);
         int h = 0, m = 0, sec = 0, ms = 0;
-        if (line.find(text) != std::string::npos && std::sscanf(line.c_str(), "%*d-%*d\t%d:%d:%d.%d", &h, &m, &sec, &ms) == 4)
+        if (line.find(text) != std::string::npos &&
+            std::sscanf(line.c_str(), "%*d-%*d\t%d:%d:%d.%d", &h, &m, &sec, &ms) == 4)
             return ((int64_t(h) * 60 + m) * 60 + sec) * 1000 + ms;
         at = log.find("\t" + function + "\t", at + 1);
     }

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/config_imp.h"
-#include "app/downloader_model.h"
 #include "fuzz_support.h"
+#include "model/config_imp.h"
+#include "model/downloader_model.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::quietLog();

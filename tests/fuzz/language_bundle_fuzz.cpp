@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/downloader_model.h"
 #include "fuzz_support.h"
+#include "model/downloader_model.h"
 #include "utility/text_codec.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "utility/http_downloader.h"
+#include "net/http_downloader.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "utility/text_codec.h"
 
 using namespace testing_support;
-using utility::CHttpDownloader;
+using net::CHttpDownloader;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -26,7 +26,7 @@ long long msSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-struct Progress : utility::IHttpDownloadSink {
+struct Progress : net::IHttpDownloadSink {
     std::mutex lock;
     std::vector<std::pair<uint64_t, uint64_t>> calls;  // received, total
     std::promise<void> firstPiece;
@@ -39,7 +39,7 @@ struct Progress : utility::IHttpDownloadSink {
 };
 
 // Records what a client reports, for the error-stage checks.
-struct RecordingSink : utility::CHttpClient::IHttpClientSink {
+struct RecordingSink : net::CHttpClient::IHttpClientSink {
     std::vector<int> stages;
     int status = 0;
     std::string body;
@@ -61,7 +61,7 @@ struct RecordingSink : utility::CHttpClient::IHttpClientSink {
 class PlatformHttp : public ServerFixture {
 protected:
     void TearDown() override {
-        utility::CHttpClient::setStallTimeoutSeconds(60);
+        net::CHttpClient::setStallTimeoutSeconds(60);
         ServerFixture::TearDown();
     }
 
@@ -216,7 +216,7 @@ TEST_F(PlatformHttp, StalledOrCutBodiesFail) {
     EXPECT_FALSE(downloader.downloadToMemory(response, wideUrl("/cut")));
     EXPECT_FALSE(downloader.downloadToFile(wideUrl("/cut"), w(dir.file("cut.bin")), nullptr));
 
-    utility::CHttpClient::setStallTimeoutSeconds(1);
+    net::CHttpClient::setStallTimeoutSeconds(1);
     auto start = Clock::now();
     EXPECT_FALSE(downloader.downloadToMemory(response, wideUrl("/stall")));
     EXPECT_LT(msSince(start), 10000);
@@ -234,7 +234,7 @@ TEST_F(PlatformHttp, FailuresReportTheirStage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
-        utility::CHttpClient client;
+        net::CHttpClient client;
         RecordingSink sink;
         bool ok = client.openUrl(w(c.url), L"", &sink) && client.perform();
         EXPECT_FALSE(ok);
@@ -243,7 +243,7 @@ TEST_F(PlatformHttp, FailuresReportTheirStage) {
 
     // Without a sink every step simply goes on.
     server().addFile("doc.txt", "plain");
-    utility::CHttpClient client;
+    net::CHttpClient client;
     ASSERT_TRUE(client.openUrl(wideUrl("/doc.txt"), L"X-A: 1\r\nX-B: 2", nullptr));
     EXPECT_TRUE(client.perform());
     auto r = server().requests().back();

@@ -1,4 +1,4 @@
-#include "utility/http_resume.h"
+#include "net/http_resume.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include "utility/ufile.h"
 
 using namespace testing_support;
-using utility::PartialDownload;
-using utility::ResponseHead;
+using net::PartialDownload;
+using net::ResponseHead;
 using Start = PartialDownload::Start;
 
 namespace {
@@ -33,7 +33,7 @@ TEST(ContentRange, OnlyACompleteByteRangeIsRead) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         uint64_t first = 0, last = 0, total = 0;
-        ASSERT_EQ(utility::parseContentRange(c.value, first, last, total), c.ok);
+        ASSERT_EQ(net::parseContentRange(c.value, first, last, total), c.ok);
         if (!c.ok) continue;
         EXPECT_EQ(first, c.first);
         EXPECT_EQ(last, c.last);
@@ -200,7 +200,7 @@ TEST(PartialFileWriterTest, StartsAtTheGivenOffsetAndCutsWhatFollows) {
     TempDir dir;
     std::wstring path = utility::utf8ToWide(dir.file("f"));
     writeFile(dir.file("f"), "0123456789");
-    utility::PartialFileWriter writer;
+    net::PartialFileWriter writer;
     ASSERT_TRUE(writer.open(path));
     ASSERT_TRUE(writer.startAt(4));
     ASSERT_TRUE(writer.write("ab", 2));

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "net/http_downloader.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
 #include "support/test_server.h"
 #include "utility/deployment.h"
-#include "utility/http_downloader.h"
 #include "utility/text_codec.h"
 
 using namespace testing_support;
@@ -45,7 +45,7 @@ int downloadOnce(const char* config, Trust trust) {
     ScopedEnv env("NIMBARO_DEPLOYMENT", trust == Trust::CaFile ? server.writeDeploymentFile() : dir.file("plain.ini"));
     utility::Deployment::reload();
     LogCapture log;
-    utility::CHttpDownloader downloader;
+    net::CHttpDownloader downloader;
     std::string response;
     bool memory = downloader.downloadToMemory(response, utility::utf8ToWide(server.url("/doc.txt")));
     bool file = downloader.downloadToFile(utility::utf8ToWide(server.url("/doc.txt")),

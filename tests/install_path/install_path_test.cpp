@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "app/install_path.h"
 #include "common/log.h"
+#include "model/install_path.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/install_path.h"
+#include "model/install_path.h"
 #include "platform/disks.h"
 #include "support/test_env.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/shortcut.h"
 #include "desktop/ico_fixture.h"
+#include "model/shortcut.h"
 #include "platform/desktop_paths.h"
 #include "support/child_process.h"
 #include "support/log_capture.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/config_imp.h"
-#include "app/deployment_hosts.h"
+#include "model/config_imp.h"
+#include "model/deployment_hosts.h"
 
 #include <cwctype>
 #include <set>

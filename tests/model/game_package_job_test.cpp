@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/game_package_job.h"
+#include "model/game_package_job.h"
 #include "platform/main_loop.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/config_imp.h"
-#include "app/downloader_model.h"
+#include "model/config_imp.h"
+#include "model/downloader_model.h"
 #include "skinui/core/paint_manager.h"
 #include "skinui/resources/resource_module.h"
 #include "support/log_capture.h"
@@ -144,6 +144,7 @@ TEST_F(LanguageBundle, LocaleChoosesMarketAndBundle) {
         SCOPED_TRACE(testing::Message() << "locale #" << (&c - cases));
         ConfigImp::instance()->reset();
         DownloaderModel model;
+        model.setResourceReader(&SkinUI::CPaintManagerUI::LoadFileData);
         log_.clear();
         EXPECT_TRUE(model.loadLanguageBundle(c.locale)) << log_.dump();
         EXPECT_EQ(model.getLocale(), c.locale);
@@ -182,6 +183,7 @@ TEST_F(LanguageBundle, BundleBytes) {
         SCOPED_TRACE(c.what);
         putBundle("en", c.bytes);
         DownloaderModel model;
+        model.setResourceReader(&SkinUI::CPaintManagerUI::LoadFileData);
         EXPECT_TRUE(model.loadLanguageBundle(L"en_US")) << log_.dump();
         EXPECT_EQ(model.strings, c.strings);
     }
@@ -210,6 +212,7 @@ TEST_F(LanguageBundle, ThreeAttemptsThenGiveUp) {
             SkinUI::CPaintManagerUI::SetResourcePath(utility::utf8ToWide(otherSkin.path()));
         }
         DownloaderModel model;
+        model.setResourceReader(&SkinUI::CPaintManagerUI::LoadFileData);
         model.strings[L"kept"] = L"1";
         log_.clear();
         EXPECT_FALSE(model.loadLanguageBundle(L"it_IT"));
@@ -236,6 +239,7 @@ TEST_F(LanguageBundle, ReadsTheBundleFromTheSkinArchive) {
     SkinUI::CPaintManagerUI::LoadSkinArchive(129, L"multi_language.tsv");
 
     DownloaderModel model;
+    model.setResourceReader(&SkinUI::CPaintManagerUI::LoadFileData);
     ASSERT_TRUE(model.loadLanguageBundle(L"ko_KR")) << log_.dump();
     EXPECT_EQ(model.strings[L"Title_wndTitle"], L"\uC124\uCE58");
     ASSERT_TRUE(model.loadLanguageBundle(L"it_IT")) << log_.dump();

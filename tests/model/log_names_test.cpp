@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/config_imp.h"
-#include "app/downloader_model.h"
-#include "app/player_launcher.h"
 #include "common/log.h"
+#include "model/config_imp.h"
+#include "model/downloader_model.h"
+#include "model/player_launcher.h"
 #include "support/test_env.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/config_imp.h"
-#include "app/downloader_model.h"
-#include "app/language_tables.h"
+#include "model/config_imp.h"
+#include "model/downloader_model.h"
+#include "model/language_tables.h"
 #include "support/test_env.h"
 
 using testing_support::ScopedEnv;

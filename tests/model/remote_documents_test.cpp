@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/remote_documents.h"
+#include "model/remote_documents.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <ostream>
 #include <vector>
 
-#include "app/config_imp.h"
-#include "app/downloader_model.h"
-#include "app/remote_documents.h"
+#include "model/config_imp.h"
+#include "model/downloader_model.h"
+#include "model/remote_documents.h"
 #include "net/vx_curl_downloader.h"
 #include "platform/main_loop.h"
 #include "support/fault_matrix.h"
@@ -129,7 +129,7 @@ protected:
         ASSERT_TRUE(shared_->ok() && stranger_->ok());
         ASSERT_TRUE(shared_->clearRoutes());
         eventsBefore_ = shared_->requests().size();
-        utility::CHttpClient::setStallTimeoutSeconds(kStallSeconds);
+        net::CHttpClient::setStallTimeoutSeconds(kStallSeconds);
         VxCurlDownloader::setStallTimeoutMs(kCurlStallMs);
         utility::initRuntime();
         ConfigImp::instance()->reset();
@@ -140,7 +140,7 @@ protected:
         deployment.reset();
         utility::Deployment::reload();
         ConfigImp::instance()->reset();
-        utility::CHttpClient::setStallTimeoutSeconds(60);
+        net::CHttpClient::setStallTimeoutSeconds(60);
         VxCurlDownloader::setStallTimeoutMs(60000);
     }
 

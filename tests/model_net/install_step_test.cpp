@@ -7,9 +7,9 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "app/config_imp.h"
-#include "platform/process.h"
+#include "model/config_imp.h"
 #include "model_fixture.h"
+#include "platform/process.h"
 #include "utility/ini_file.h"
 #include "utility/text_codec.h"
 #include "utility/user_registry.h"
@@ -226,8 +226,7 @@ TEST_F(InstallStep, SlowOpenIdDocumentKeepsItsGamePackages) {
         appsAtInstall = model->apps.size();
     };
     model->startDownloadPlayer();
-    ASSERT_TRUE(runUiUntil([this] { return started >= 0; }, 60000)) << "the installation did not end\n"
-                                                                     << log->dump();
+    ASSERT_TRUE(runUiUntil([this] { return started >= 0; }, 60000)) << "the installation did not end\n" << log->dump();
     EXPECT_TRUE(log->contains(L"installation waits for the configuration")) << "the document was not slower";
     ASSERT_EQ(started, 1) << log->dump();
     EXPECT_EQ(appsAtInstall, 1u);

@@ -6,11 +6,11 @@
 
 #include "platform/main_loop.h"
 
-#include "app/remote_documents.h"
 #include "duration_label.h"
+#include "model/remote_documents.h"
 #include "model_fixture.h"
+#include "net/http_resume.h"
 #include "net/vx_curl_downloader.h"
-#include "utility/http_resume.h"
 #include "utility/md5.h"
 #include "utility/sha256.h"
 #include "utility/text_codec.h"
@@ -35,7 +35,7 @@ protected:
         wireModel();
     }
     void TearDown() override {
-        utility::CHttpClient::setStallTimeoutSeconds(60);
+        net::CHttpClient::setStallTimeoutSeconds(60);
         VxCurlDownloader::setStallTimeoutMs(60000);
         ModelWithServer::TearDown();
     }
@@ -230,7 +230,7 @@ TEST_F(InstallerDownload, AnAttemptCutAtSixtyPercentIsContinuedByTheNextOne) {
     std::string bytes = patternBytes(2 * 1024 * 1024);
     server.addFile("setup.bin", bytes);
     server.setRoute("/setup.bin", R"({"etag": "\"v1\"", "ranges": true, "stall_at": 0.6})");
-    utility::CHttpClient::setStallTimeoutSeconds(1);
+    net::CHttpClient::setStallTimeoutSeconds(1);
     model->setPlayerUrl(utility::utf8ToWide(server.url("/setup.bin")));
     model->playerMd5 = utility::md5Hex(bytes);
     startDownload();

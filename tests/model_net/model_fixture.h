@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "app/config_imp.h"
-#include "app/downloader_model.h"
+#include "model/config_imp.h"
+#include "model/downloader_model.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
 #include "support/test_server.h"

@@ -3,12 +3,12 @@
 
 #include <functional>
 
+#include "net/http_downloader.h"
 #include "net/vx_curl_downloader.h"
 #include "support/log_capture.h"
 #include "support/server_fixture.h"
 #include "support/test_env.h"
 #include "support/test_server.h"
-#include "utility/http_downloader.h"
 #include "utility/text_codec.h"
 #include "utility/ufile.h"
 
@@ -24,7 +24,7 @@ struct Client {
 const Client kClients[] = {
     {"platform client",
      [](const std::string& url, const std::string& path, bool* resumed) {
-         utility::CHttpDownloader downloader;
+         net::CHttpDownloader downloader;
          return downloader.resumeToFile(utility::utf8ToWide(url), utility::utf8ToWide(path), nullptr, resumed);
      }},
     {"libcurl",
@@ -46,11 +46,11 @@ protected:
     void SetUp() override {
         ServerFixture::SetUp();
         // A stall is how the first download gets cut here; a second is plenty on loopback.
-        utility::CHttpClient::setStallTimeoutSeconds(1);
+        net::CHttpClient::setStallTimeoutSeconds(1);
         VxCurlDownloader::setStallTimeoutMs(1000);
     }
     void TearDown() override {
-        utility::CHttpClient::setStallTimeoutSeconds(60);
+        net::CHttpClient::setStallTimeoutSeconds(60);
         VxCurlDownloader::setStallTimeoutMs(60000);
         ServerFixture::TearDown();
     }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "net/http_downloader.h"
 #include "net/vx_curl_downloader.h"
 #include "platform/http_session.h"
 #include "support/child_process.h"
@@ -14,7 +15,6 @@
 #include "support/test_env.h"
 #include "support/test_server.h"
 #include "utility/deployment.h"
-#include "utility/http_downloader.h"
 #include "utility/text_codec.h"
 
 using namespace testing_support;
@@ -30,13 +30,13 @@ struct Client {
 const Client kClients[] = {
     {"platform client, file",
      [](const std::string& url, const std::string& path) -> std::optional<std::string> {
-         utility::CHttpDownloader downloader;
+         net::CHttpDownloader downloader;
          if (!downloader.downloadToFile(utility::utf8ToWide(url), utility::utf8ToWide(path), nullptr)) return {};
          return readFile(path);
      }},
     {"platform client, memory",
      [](const std::string& url, const std::string&) -> std::optional<std::string> {
-         utility::CHttpDownloader downloader;
+         net::CHttpDownloader downloader;
          std::string body;
          if (!downloader.downloadToMemory(body, utility::utf8ToWide(url))) return {};
          return body;

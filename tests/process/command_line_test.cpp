@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/game_packages.h"
-#include "app/player_launcher.h"
-#include "app/post_install.h"
+#include "model/game_packages.h"
+#include "model/player_launcher.h"
+#include "model/post_install.h"
 #include "platform/process.h"
 #include "utility/text_codec.h"
 
@@ -65,8 +65,8 @@ const char* const kHostileArguments[] = {
     "tab\there",
     R"(quote"inside)",
     R"("fully quoted")",
-    R"(x" --index 5 "y)",        // would add arguments of its own
-    R"(trailing\)",              // would escape a closing quote
+    R"(x" --index 5 "y)",  // would add arguments of its own
+    R"(trailing\)",        // would escape a closing quote
     R"(trailing\\)",
     R"(back\"slash)",
     R"(\\server\share\")",
@@ -125,4 +125,3 @@ TEST(QuoteCommandLineArgument, NamesFromTheNetworkAddNoArgumentsToTheProgramsSta
 }
 
 }  // namespace
-

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/player_launcher.h"
+#include "model/player_launcher.h"
 #include "support/test_env.h"
 
 namespace {

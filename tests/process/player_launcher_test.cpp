@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/player_launcher.h"
 #include "common/log.h"
+#include "model/player_launcher.h"
 
 namespace {
 

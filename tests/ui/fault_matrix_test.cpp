@@ -94,14 +94,14 @@ protected:
         MainFrameFixture::SetUp();
         ASSERT_TRUE(stranger_->ok());
         requestsBefore_ = server().requests().size();
-        utility::CHttpClient::setStallTimeoutSeconds(kStallSeconds);
+        net::CHttpClient::setStallTimeoutSeconds(kStallSeconds);
         VxCurlDownloader::setStallTimeoutMs(kCurlStallMs);
     }
     void TearDown() override {
         MainFrameFixture::TearDown();
         deployment_.reset();
         utility::Deployment::reload();
-        utility::CHttpClient::setStallTimeoutSeconds(60);
+        net::CHttpClient::setStallTimeoutSeconds(60);
         VxCurlDownloader::setStallTimeoutMs(60000);
     }
     std::string hostOf(Host host) const {
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Failing, WindowFaultMatrix, testing::ValuesIn(rowsWhere
 using WindowFaultSlowBody = MainFrameFixture;
 
 TEST_F(WindowFaultSlowBody, ShowsMovingProgress) {
-    utility::CHttpClient::setStallTimeoutSeconds(kStallSeconds);
+    net::CHttpClient::setStallTimeoutSeconds(kStallSeconds);
     server().addFile("setup.bin", patternBytes(1536 * 1024));
     ASSERT_TRUE(server().setRoute(kInstallerPath, R"({"file": "setup.bin", "rate": 400000})"));
     model->setPlayerUrl(wideUrl(kInstallerPath));
@@ -247,7 +247,7 @@ TEST_F(WindowFaultSlowBody, ShowsMovingProgress) {
             return !openBoxes().empty() || page() == 4;
         },
         40000));
-    utility::CHttpClient::setStallTimeoutSeconds(60);
+    net::CHttpClient::setStallTimeoutSeconds(60);
     EXPECT_TRUE(openBoxes().empty());
     std::set<std::wstring> percents;
     for (const std::wstring& s : shown)

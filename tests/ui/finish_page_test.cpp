@@ -1,7 +1,7 @@
 // The finish page's button, and the language picked in the (hidden) language list.
 #include <gtest/gtest.h>
 
-#include "app/config_imp.h"
+#include "model/config_imp.h"
 #include "skinui/controls/combo.h"
 #include "skinui/controls/list_element.h"
 #include "ui_fixture.h"

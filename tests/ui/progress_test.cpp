@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/config_imp.h"
+#include "model/config_imp.h"
 #include "platform/main_loop.h"
 #include "ui/progress_format.h"
 #include "ui_fixture.h"

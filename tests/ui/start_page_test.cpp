@@ -2,7 +2,7 @@
 // typed or picked, and the checks of the install button.
 #include <gtest/gtest.h>
 
-#include "app/config_imp.h"
+#include "model/config_imp.h"
 #include "platform/dialogs.h"
 #include "skinui/controls/button.h"
 #include "skinui/core/container.h"

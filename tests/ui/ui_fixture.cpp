@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/config_imp.h"
+#include "model/config_imp.h"
 #include "platform/main_loop.h"
 #include "platform/window_headless.h"
 #include "skinui/controls/progress.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/downloader_model.h"
+#include "model/downloader_model.h"
 #include "skinui/core/control.h"
 #include "skinui/core/paint_manager.h"
 #include "support/server_fixture.h"

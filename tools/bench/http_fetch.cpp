@@ -10,15 +10,15 @@
 #include <cstdio>
 #include <string>
 
+#include "net/http_downloader.h"
+#include "net/http_sinks.h"
 #include "net/vx_curl_downloader.h"
-#include "utility/http_downloader.h"
-#include "utility/http_sinks.h"
 #include "utility/text_codec.h"
 
 namespace {
 
 // The installer's sink turns every piece into a progress figure; counting them costs about as much.
-class CountingSink : public utility::IHttpDownloadSink {
+class CountingSink : public net::IHttpDownloadSink {
 public:
     bool onDownloadProgress(const char*, unsigned, uint64_t received, uint64_t) override {
         received_ = received;
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     bool ok = false;
     const auto started = std::chrono::steady_clock::now();
     if (client == "platform") {
-        utility::CHttpDownloader downloader;
+        net::CHttpDownloader downloader;
         CountingSink sink;
         ok = downloader.resumeToFile(utility::utf8ToWide(url), file, &sink);
     } else if (client == "libcurl") {

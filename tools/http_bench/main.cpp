@@ -8,12 +8,12 @@
 #include <functional>
 #include <string>
 
+#include "net/http_downloader.h"
 #include "net/vx_curl_downloader.h"
 #include "support/child_process.h"
 #include "support/test_env.h"
 #include "support/test_server.h"
 #include "utility/deployment.h"
-#include "utility/http_downloader.h"
 #include "utility/text_codec.h"
 
 using namespace testing_support;
@@ -77,12 +77,12 @@ int main(int argc, char** argv) {
                 [&](std::string& body, const std::string&) { return VxCurlDownloader::downloadMemory(url, body); }),
         measure("CHttpDownloader::downloadToFile", "", bytes, file,
                 [&](std::string&, const std::string& f) {
-                    utility::CHttpDownloader downloader;
+                    net::CHttpDownloader downloader;
                     return downloader.downloadToFile(wideUrl, utility::utf8ToWide(f), nullptr);
                 }),
         measure("CHttpDownloader::downloadToMemory", "", bytes, file,
                 [&](std::string& body, const std::string&) {
-                    utility::CHttpDownloader downloader;
+                    net::CHttpDownloader downloader;
                     return downloader.downloadToMemory(body, wideUrl);
                 }),
         measure("curl command-line tool", "", bytes, file,

@@ -17,10 +17,11 @@ ALLOWED = {
     "common": {"platform"},
     "utility": {"platform", "common"},
     "net": {"platform", "common", "utility"},
+    "model": {"platform", "common", "utility", "net"},
     # The toolkit reads its colour theme with utility's INI reader and uses its path helpers.
     "skinui": {"platform", "common", "utility"},
-    "app": {"platform", "common", "utility", "net", "skinui", "ui"},
-    "ui": {"platform", "common", "utility", "net", "skinui", "app"},
+    "ui": {"platform", "common", "utility", "net", "model", "skinui"},
+    "app": {"platform", "common", "utility", "net", "model", "skinui", "ui"},
 }
 # The toolkit's sub-folders, lowest first: each may include itself and those before it.
 SKINUI_ORDER = ["base", "resources", "render", "core", "layout", "controls", "builder"]

@@ -2,14 +2,14 @@
 #include <cwctype>
 #include <filesystem>
 
-#include "app/config_imp.h"
-#include "app/downloader_model.h"
+#include "model/config_imp.h"
+#include "model/downloader_model.h"
 #include "common/log.h"
 #include "net/vx_curl_downloader.h"
 #include "platform/main_loop.h"
 #include "platform/process.h"
 #include "platform/system.h"
-#include "utility/http_resume.h"
+#include "net/http_resume.h"
 #include "utility/md5.h"
 #include "utility/sha256.h"
 #include "utility/text_codec.h"
@@ -94,7 +94,7 @@ void DownloaderModel::_threadDownloadPlayer() {
             // The saved part may have come from a server that changed the file under the same tag.
             if (!success && lastTransferResumed_ && !isStopping()) {
                 NLOG(L"the resumed installer failed its check: downloading it whole once more");
-                utility::PartialDownload::discard(partialPathOf(target));
+                net::PartialDownload::discard(partialPathOf(target));
                 success = downloadOnce(getPlayerUrl(), target) && verifyInstaller(target);
             }
         }
@@ -154,7 +154,7 @@ bool DownloaderModel::downloadByCurl(const std::wstring& target) {
     uint64_t size = 0;
     if (!utility::ufile::getFileSize(partial, size) || size < kMinimumCurlDownload) {
         // Complete but too small to be an installer: nothing to continue.
-        utility::PartialDownload::discard(partial);
+        net::PartialDownload::discard(partial);
         return false;
     }
     return promotePartial(target);
@@ -176,7 +176,7 @@ bool DownloaderModel::promotePartial(const std::wstring& target) {
     if (!utility::ufile::moveFile(partial, target,
                                   utility::ufile::kMoveReplaceExisting | utility::ufile::kMoveCopyAllowed))
         return false;
-    utility::ufile::removeFile(utility::PartialDownload::metaPath(partial));
+    utility::ufile::removeFile(net::PartialDownload::metaPath(partial));
     return true;
 }
 

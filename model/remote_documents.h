@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_package_info.h"
+#include "model/app_package_info.h"
 
 inline constexpr size_t kMaxDocumentBytes = 1024 * 1024;
 

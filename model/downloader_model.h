@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "app/app_package_info.h"
-#include "app/remote_documents.h"
+#include "model/app_package_info.h"
+#include "model/remote_documents.h"
 #include "net/analytics_reporter.h"
-#include "utility/http_downloader.h"
+#include "net/http_downloader.h"
 #include "utility/strings.h"
 #include "utility/ui_dispatcher.h"
 #include "utility/worker_thread.h"
 
-class DownloaderModel : public utility::IHttpDownloadSink {
+class DownloaderModel : public net::IHttpDownloadSink {
 public:
     static DownloaderModel* instance();
     // Stops and destroys the process-wide model (exit path).
@@ -99,6 +99,10 @@ public:
     // The user picked `locale`: model and market follow it, then the market's bundle is read from the skin
     // and loaded, up to kLanguageBundleAttempts times. False when every attempt failed. UI thread.
     bool loadLanguageBundle(const std::wstring& locale);
+    // Reads a file of the skin (the language bundles live there); the window hands it over, since the
+    // model knows nothing of the toolkit. Without one, no bundle can be read.
+    using ResourceReader = std::function<std::vector<uint8_t>(const std::wstring& path)>;
+    void setResourceReader(ResourceReader reader) { resourceReader_ = std::move(reader); }
     static constexpr int kLanguageBundleAttempts = 3;
 
     // Whether init starts the configuration fetch (tests of the parsing alone turn it off).
@@ -123,14 +127,14 @@ public:
 
     std::wstring packageName;
     utility::WorkerThread urlThread;
-    utility::CHttpDownloader configDownloader;
+    net::CHttpDownloader configDownloader;
     // The spare thread and timer are reserved slots: never started today, but stopped at exit like the others,
     // so a step that needs one more worker or timer gets one the teardown already covers.
     utility::WorkerThread spareThread;
     utility::WorkerThread downloadThread;
-    utility::CHttpDownloader installerDownloader;
+    net::CHttpDownloader installerDownloader;
     utility::WorkerThread installThread;
-    utility::CHttpDownloader extrasDownloader;  // the installation step's launch images and icon
+    net::CHttpDownloader extrasDownloader;  // the installation step's launch images and icon
     utility::UiPoster uiPoster;
     int instanceMutex = -1;
     std::wstring installPath;
@@ -187,6 +191,7 @@ private:
     void onConfigurationComplete();
 
     std::atomic<bool> stopping_{false};
+    ResourceReader resourceReader_;
     // UI thread only.
     bool configurationComplete_ = true;
     bool configurationFetchPending_ = false;

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app_package_info.h"
+#include "model/app_package_info.h"
 
-namespace utility {
+namespace net {
 class CHttpDownloader;
 class IHttpDownloadSink;
+}  // namespace net
+namespace utility {
 class WorkerThread;
 }  // namespace utility
 
@@ -20,7 +22,7 @@ struct GamePackageProgress {
     // Before the installation loop.
     std::function<void()> onInstalling;
     // Receives the package and data-file downloads' progress; may be null.
-    utility::IHttpDownloadSink* downloadSink = nullptr;
+    net::IHttpDownloadSink* downloadSink = nullptr;
 };
 
 // File names inside the install folder; empty when the name from the network is not a safe file name.
@@ -34,4 +36,4 @@ std::wstring installApkParameters(const std::wstring& installPath, const AppPack
 // fetches every file; its stop(), from any thread, ends the step early: the running transfer aborts,
 // nothing more is downloaded or installed, and a console-tool run that is going on is left to finish.
 std::wstring installGamePackages(const std::vector<AppPackageInfo>& apps, const std::wstring& installPath,
-                                 const GamePackageProgress& progress, utility::CHttpDownloader& downloader);
+                                 const GamePackageProgress& progress, net::CHttpDownloader& downloader);

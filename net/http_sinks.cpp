@@ -1,11 +1,11 @@
-#include "utility/http_sinks.h"
+#include "net/http_sinks.h"
 
 #include <cerrno>
 #include <new>
 
 #include "common/log.h"
 
-namespace utility {
+namespace net {
 
 namespace {
 bool stopped(const std::atomic<bool>* stop) { return stop && stop->load(); }
@@ -98,4 +98,4 @@ bool CHttpDownload2PartialSink::onHttpRecvData(const char* bytes, unsigned count
     return file_.write(bytes, count);
 }
 
-}  // namespace utility
+}  // namespace net

@@ -1,4 +1,4 @@
-#include "utility/http_client.h"
+#include "net/http_client.h"
 
 #include <atomic>
 
@@ -6,7 +6,9 @@
 #include "utility/deployment.h"
 #include "utility/text_codec.h"
 
-namespace utility {
+namespace net {
+
+using utility::Deployment;
 
 namespace {
 
@@ -14,12 +16,12 @@ constexpr size_t kPieceSize = 32768;
 std::atomic<unsigned> g_stallTimeoutSeconds{60};
 
 void logFailure(const platform::HttpSession::Error& error) {
-    NLOG(L"http error stage %d code %d: %s", error.stage, int(error.code), utf8ToWide(error.text));
+    NLOG(L"http error stage %d code %d: %s", error.stage, int(error.code), utility::utf8ToWide(error.text));
 }
 
 // Credentials are never sent: the person has to fix the proxy settings, so say so plainly.
 void logProxyRefusal(const std::string& url) {
-    NLOG(L"the proxy refused the download: it asks for credentials (407), none are configured for %s", utf8ToWide(url));
+    NLOG(L"the proxy refused the download: it asks for credentials (407), none are configured for %s", utility::utf8ToWide(url));
 }
 
 }  // namespace
@@ -35,16 +37,16 @@ bool CHttpClient::openUrl(const std::wstring& url, const std::wstring& headers, 
     while (pos <= headers.size()) {
         size_t end = headers.find(L"\r\n", pos);
         if (end == std::wstring::npos) end = headers.size();
-        if (end > pos) headerLines_.push_back(wideToUtf8(headers.substr(pos, end - pos)));
+        if (end > pos) headerLines_.push_back(utility::wideToUtf8(headers.substr(pos, end - pos)));
         pos = end + 2;
     }
 
-    url_ = wideToUtf8(url);
+    url_ = utility::wideToUtf8(url);
     platform::HttpSession::Options options;
-    options.caFile = wideToUtf8(Deployment::get().caFile);
+    options.caFile = utility::wideToUtf8(Deployment::get().caFile);
     options.ioTimeoutSeconds = g_stallTimeoutSeconds;
     platform::HttpSession::Error error;
-    if (!session_.open(wideToUtf8(url), options, error)) {
+    if (!session_.open(utility::wideToUtf8(url), options, error)) {
         logFailure(error);
         if (sink_) sink_->onHttpError(error.stage, error.code);
         return false;
@@ -88,4 +90,4 @@ void CHttpClient::close() {
     sink_ = nullptr;
 }
 
-}  // namespace utility
+}  // namespace net

@@ -4,11 +4,11 @@
 #include <chrono>
 #include <thread>
 
-#include "app/config_imp.h"
-#include "app/downloader_model.h"
-#include "app/game_packages.h"
-#include "app/player_launcher.h"
-#include "app/shortcut.h"
+#include "model/config_imp.h"
+#include "model/downloader_model.h"
+#include "model/game_packages.h"
+#include "model/player_launcher.h"
+#include "model/shortcut.h"
 #include "common/log.h"
 #include "platform/main_loop.h"
 #include "platform/system.h"

@@ -1,9 +1,9 @@
-#include "utility/http_downloader.h"
+#include "net/http_downloader.h"
 
 #include "common/log.h"
 #include "utility/text_codec.h"
 
-namespace utility {
+namespace net {
 
 namespace {
 // Every download request carries this header, although it is a GET without a body.
@@ -44,10 +44,10 @@ bool CHttpDownloader::downloadToFile(const std::wstring& url, const std::wstring
 bool CHttpDownloader::resumeToFile(const std::wstring& url, const std::wstring& path, IHttpDownloadSink* progress,
                                    bool* resumed) {
     close();
-    PartialDownload partial(path, wideToUtf8(url));
+    PartialDownload partial(path, utility::wideToUtf8(url));
     CHttpDownload2PartialSink sink(&partial, path, &stopRequested_, progress);
     std::wstring headers = kRequestHeaders;
-    for (const std::string& line : partial.requestHeaders()) headers += L"\r\n" + utf8ToWide(line);
+    for (const std::string& line : partial.requestHeaders()) headers += L"\r\n" + utility::utf8ToWide(line);
     bool ok = openUrl(url, headers, &sink) && !stoppedBeforeSending(url) && perform();
     close();
     bool written = sink.finish();
@@ -66,4 +66,4 @@ void CHttpDownloader::stop() {
     session_.abort();
 }
 
-}  // namespace utility
+}  // namespace net

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace utility {
+namespace net {
 
 // What a client learnt from the head of an answer.
 struct ResponseHead {
@@ -97,4 +97,4 @@ private:
     bool failed_ = false;
 };
 
-}  // namespace utility
+}  // namespace net

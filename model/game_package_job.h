@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app_package_info.h"
-#include "utility/http_downloader.h"
+#include "model/app_package_info.h"
+#include "net/http_downloader.h"
 #include "utility/ui_dispatcher.h"
 #include "utility/worker_thread.h"
 
-class GamePackageJob : public utility::IHttpDownloadSink, public std::enable_shared_from_this<GamePackageJob> {
+class GamePackageJob : public net::IHttpDownloadSink, public std::enable_shared_from_this<GamePackageJob> {
 public:
     // Run on the UI thread, never after cancel().
     struct Events {
@@ -44,7 +44,7 @@ private:
     void post(std::function<void()> event);
 
     Events events_;
-    utility::CHttpDownloader downloader_;
+    net::CHttpDownloader downloader_;
     utility::UiPoster poster_;
     uint32_t lastSinkTick_ = 0;  // worker only
     bool cancelled_ = false;     // UI thread only

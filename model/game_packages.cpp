@@ -1,12 +1,12 @@
-#include "app/game_packages.h"
+#include "model/game_packages.h"
 
 #include <chrono>
 #include <thread>
 
-#include "app/shortcut.h"
+#include "model/shortcut.h"
 #include "common/log.h"
 #include "platform/process.h"
-#include "utility/http_downloader.h"
+#include "net/http_downloader.h"
 #include "utility/process.h"
 #include "utility/safe_name.h"
 #include "utility/ufile.h"
@@ -22,8 +22,8 @@ std::wstring consoleTool(const std::wstring& installPath) { return joinPath(inst
 
 // Downloads to "<file>.tmp" and moves it into place, so a broken transfer never leaves a half file under the
 // final name.
-void downloadViaTemp(utility::CHttpDownloader& downloader, const std::wstring& url, const std::wstring& file,
-                     utility::IHttpDownloadSink* sink) {
+void downloadViaTemp(net::CHttpDownloader& downloader, const std::wstring& url, const std::wstring& file,
+                     net::IHttpDownloadSink* sink) {
     std::wstring temp = file + L".tmp";
     if (utility::ufile::exists(temp)) utility::ufile::removeFile(temp);
     if (downloader.downloadToFile(url, temp, sink))
@@ -35,7 +35,7 @@ void downloadViaTemp(utility::CHttpDownloader& downloader, const std::wstring& u
 // Runs the console tool and waits up to `timeoutMs`, looking for a stop every kStopCheckMs; a tool still
 // running then is left to finish its work.
 void runConsoleTool(const std::wstring& installPath, const std::wstring& parameters, uint32_t timeoutMs,
-                    const utility::CHttpDownloader& stopSource) {
+                    const net::CHttpDownloader& stopSource) {
     platform::Process child = utility::process::create(consoleTool(installPath), parameters, false);
     if (!child.valid()) return;
     for (uint32_t waited = 0; timeoutMs == platform::kWaitForever || waited < timeoutMs; waited += kStopCheckMs) {
@@ -76,7 +76,7 @@ std::wstring installApkParameters(const std::wstring& installPath, const AppPack
 }
 
 std::wstring installGamePackages(const std::vector<AppPackageInfo>& apps, const std::wstring& installPath,
-                                 const GamePackageProgress& progress, utility::CHttpDownloader& downloader) {
+                                 const GamePackageProgress& progress, net::CHttpDownloader& downloader) {
     auto stopped = [&downloader] { return downloader.isStopRequested(); };
     std::wstring resolution;
     for (size_t i = 0; i < apps.size() && !stopped(); ++i) {

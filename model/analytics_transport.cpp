@@ -1,4 +1,4 @@
-#include "app/analytics_transport.h"
+#include "model/analytics_transport.h"
 
 #include "net/vx_curl_downloader.h"
 

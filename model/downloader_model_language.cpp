@@ -2,10 +2,9 @@
 #include <cerrno>
 #include <thread>
 
-#include "app/config_imp.h"
-#include "app/downloader_model.h"
+#include "model/config_imp.h"
+#include "model/downloader_model.h"
 #include "common/log.h"
-#include "skinui/core/paint_manager.h"
 #include "utility/text_codec.h"
 #include "utility/xml_tree.h"
 
@@ -37,11 +36,15 @@ bool DownloaderModel::loadLanguageBundle(const std::wstring& newLocale) {
     ConfigImp* config = ConfigImp::instance();
     config->setRegionCode(languageCode);
     const std::wstring path = config->getLanguageFilePath();
+    if (!resourceReader_) {
+        NLOG(L"load language %s: no resource reader", path);
+        return false;
+    }
     for (int attempt = 0; attempt < kLanguageBundleAttempts; ++attempt) {
         if (attempt > 0) std::this_thread::yield();
         NLOG(L"load language %s", path);
         errno = 0;
-        std::vector<uint8_t> bytes = SkinUI::CPaintManagerUI::LoadFileData(path);
+        std::vector<uint8_t> bytes = resourceReader_(path);
         if (bytes.empty()) {
             NLOG(L"get resource error. %d", errno);
             continue;

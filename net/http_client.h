@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/http_session.h"
-#include "utility/http_resume.h"
+#include "net/http_resume.h"
 
-namespace utility {
+namespace net {
 
 class CHttpClient {
 public:
@@ -59,4 +59,4 @@ private:
     std::vector<char> buffer_;
 };
 
-}  // namespace utility
+}  // namespace net

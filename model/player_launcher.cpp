@@ -1,4 +1,4 @@
-#include "app/player_launcher.h"
+#include "model/player_launcher.h"
 
 #include <cerrno>
 

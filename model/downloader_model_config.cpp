@@ -1,9 +1,9 @@
 // The remote configuration: the variant document (installer address) and the open-id document (game
 // packages, launch images, title, shortcut, emulator settings), fetched and read on urlThread and handed
 // to the UI thread by posting. The model's fields are written on the UI thread only.
-#include "app/config_imp.h"
-#include "app/downloader_model.h"
-#include "app/remote_documents.h"
+#include "model/config_imp.h"
+#include "model/downloader_model.h"
+#include "model/remote_documents.h"
 #include "common/log.h"
 #include "net/vx_curl_downloader.h"
 #include "platform/main_loop.h"

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <string>
 
-#include "utility/http_client.h"
-#include "utility/http_sinks.h"
+#include "net/http_client.h"
+#include "net/http_sinks.h"
 
-namespace utility {
+namespace net {
 
 class CHttpDownloader : public CHttpClient {
 public:
-    using IHttpDownloadSink = utility::IHttpDownloadSink;
+    using IHttpDownloadSink = net::IHttpDownloadSink;
 
     // Appends the body of a 2xx answer to `response`. False for any other status, a failed or refused
     // transfer, a body over `maxBytes` (nothing more is read once that is known), or a stop.
@@ -45,4 +45,4 @@ private:
     std::atomic<bool> stopRequested_{false};
 };
 
-}  // namespace utility
+}  // namespace net

@@ -1,4 +1,4 @@
-#include "app/remote_documents.h"
+#include "model/remote_documents.h"
 
 #include <rapidjson/document.h>
 

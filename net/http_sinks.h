@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "utility/http_client.h"
-#include "utility/http_resume.h"
+#include "net/http_client.h"
+#include "net/http_resume.h"
 #include "utility/ufile.h"
 
-namespace utility {
+namespace net {
 
 // Progress of a file download, on the transfer thread. Implemented by the installer's model and windows.
 class IHttpDownloadSink {
@@ -59,7 +59,7 @@ public:
     bool finish() { return file_.close(); }
 
 private:
-    FileWriter file_;
+    utility::FileWriter file_;
     std::wstring path_;
     const std::atomic<bool>* stop_;
     IHttpDownloadSink* progress_;
@@ -98,4 +98,4 @@ private:
     bool resumed_ = false;
 };
 
-}  // namespace utility
+}  // namespace net

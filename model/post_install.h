@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_package_info.h"
+#include "model/app_package_info.h"
 
 struct PostInstallAction {
     enum class Kind {

@@ -1,4 +1,4 @@
-#include "app/shortcut.h"
+#include "model/shortcut.h"
 
 #include <filesystem>
 #include <fstream>

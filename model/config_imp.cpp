@@ -1,8 +1,8 @@
-#include "app/config_imp.h"
+#include "model/config_imp.h"
 
 #include <array>
 
-#include "app/deployment_hosts.h"
+#include "model/deployment_hosts.h"
 #include "common/log.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/post_install.h"
+#include "model/post_install.h"
 
 #include "utility/process.h"
 

@@ -1,4 +1,4 @@
-#include "utility/http_sinks.h"
+#include "net/http_sinks.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include "utility/text_codec.h"
 
 using namespace utility;
+using namespace net;
 using namespace testing_support;
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/install_path.h"
+#include "model/install_path.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/deployment_hosts.h"
+#include "model/deployment_hosts.h"
 
 #include "utility/deployment.h"
 

@@ -1,4 +1,4 @@
-#include "app/language_tables.h"
+#include "model/language_tables.h"
 
 #include "platform/system.h"
 

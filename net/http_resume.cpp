@@ -1,4 +1,4 @@
-#include "utility/http_resume.h"
+#include "net/http_resume.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,9 @@
 #include "utility/text_codec.h"
 #include "utility/ufile.h"
 
-namespace utility {
+namespace net {
+
+namespace ufile = utility::ufile;
 
 namespace {
 
@@ -77,7 +79,7 @@ PartialDownload::Start PartialDownload::onHead(const ResponseHead& head) {
                     (head.lastModified.empty() || lastModified_.empty() || head.lastModified == lastModified_);
         if (!fits) {
             NLOG(L"resume refused: the answer (%s) does not continue the partial file %s",
-                 utf8ToWide(head.contentRange), path_);
+                 utility::utf8ToWide(head.contentRange), path_);
             discard(path_);
             offset_ = 0;
             return Start::Refused;
@@ -181,4 +183,4 @@ bool PartialFileWriter::close() {
     return complete_;
 }
 
-}  // namespace utility
+}  // namespace net

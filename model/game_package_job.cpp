@@ -1,6 +1,6 @@
-#include "app/game_package_job.h"
+#include "model/game_package_job.h"
 
-#include "app/game_packages.h"
+#include "model/game_packages.h"
 #include "platform/system.h"
 
 void GamePackageJob::run(const std::vector<AppPackageInfo>& apps, const std::wstring& installPath) {

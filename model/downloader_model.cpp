@@ -1,13 +1,13 @@
-#include "app/downloader_model.h"
+#include "model/downloader_model.h"
 
 #include <cwchar>
 
-#include "app/analytics_transport.h"
-#include "app/config_imp.h"
-#include "app/deployment_hosts.h"
-#include "app/install_path.h"
-#include "app/instance_identity.h"
-#include "app/language_tables.h"
+#include "model/analytics_transport.h"
+#include "model/config_imp.h"
+#include "model/deployment_hosts.h"
+#include "model/install_path.h"
+#include "model/instance_identity.h"
+#include "model/language_tables.h"
 #include "common/log.h"
 #include "platform/main_loop.h"
 #include "platform/process.h"
