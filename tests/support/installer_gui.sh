@@ -37,9 +37,10 @@ SH
   folder="$HOME/Nimbaro/Nimbaro9"
 }
 
-# set_routes RATE [STATUS [game]]: the variant document names the installer at $base/setup, sent at RATE
-# bytes per second with STATUS (default 200); with "game" the campaign's open-id document names one game
-# package, com.example.demo.
+# set_routes RATE [STATUS [game|store]]: the variant document names the installer at $base/setup, sent at
+# RATE bytes per second with STATUS (default 200); with "game" the campaign's open-id document names one game
+# package, com.example.demo; with "store" one game the emulator fetches from its app store, whose name holds
+# a blank, quotes and a non-ASCII letter.
 set_routes() {
   /usr/bin/python3 - "$base" "$ca" "$1" "${2:-200}" "${3:-}" <<'PY'
 import json, ssl, sys, urllib.request
@@ -51,6 +52,10 @@ if game:
         "title": "Nimbaro", "result": [{"app_download_url": base + "/game.apk", "app_package_name": "com.example.demo",
                                         "gamename": "Demo Game", "app_icon": base + "/game.ico"}]}}
     routes["/game.apk"] = {"file": "game.apk", "rate": 100000}
+if game == "store":
+    routes["/player_files/openidconfig/12345.data"]["json"]["result"] = [{
+        "app_download_url": base + "/game.apk", "app_package_name": "com.example.store",
+        "gamename": 'My "Store" Gäme', "from_appstore": "1"}]
 request = urllib.request.Request(base + "/__control", data=json.dumps({"clear": True, "routes": routes}).encode(),
                                  method="POST", headers={"Content-Type": "application/json"})
 urllib.request.urlopen(request, context=ssl.create_default_context(cafile=ca)).read()

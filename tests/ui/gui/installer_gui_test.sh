@@ -6,7 +6,8 @@
 # browser button opens the installer address; a second start brings the first window forward (it takes
 # the focus back) and ends at once; an installer address answering 404 -> the failed-download box, whose
 # "Yes" opens that address in the browser; a campaign with a game package -> the game page fills its bar
-# and the emulator starts with the game.
+# and the emulator starts with the game; a game from the app store named with a blank and quotes -> the
+# window and the silent run start the emulator with the same single argument.
 #   installer_gui_test.sh INSTALLER SERVER_PY FAKE_EMULATOR_PY
 set -euo pipefail
 
@@ -97,4 +98,23 @@ gui_poll test -s "$folder/qxplayer.args.jsonl" || fail "the emulator was not sta
 grep -q '"package=com.example.demo"' "$folder/qxplayer.args.jsonl" ||
   fail "the emulator got $(cat "$folder/qxplayer.args.jsonl")"
 echo "game package passed"
+
+# ---- 6: a game from the app store whose name has a blank and quotes: the window and the silent run start
+# the emulator with the same single argument ----
+set_routes 200000 200 store
+installer_start
+click_at 320 262
+gui_wait_exit "$pid" "the installer after the app-store game"
+gui_poll test -s "$folder/qxplayer.args.jsonl" || fail "the window did not start the emulator"
+windowed_args="$(tail -n 1 "$folder/qxplayer.args.jsonl")"
+rm -rf "$HOME/Nimbaro"
+"$tagged" 'silent=1' >"$WORK/silent.out" 2>&1 || fail "the silent run ended with $? ($(tail -n 3 "$WORK/silent.out"))"
+gui_poll test -s "$folder/qxplayer.args.jsonl" || fail "the silent run did not start the emulator"
+silent_args="$(tail -n 1 "$folder/qxplayer.args.jsonl")"
+[ "$windowed_args" = "$silent_args" ] || fail "window: $windowed_args; silent run: $silent_args"
+/usr/bin/python3 -c 'import json, sys
+args = json.loads(sys.argv[1])
+assert len(args) == 1 and "S.appname=My \"Store\" Gäme;" in args[0], args' "$windowed_args" ||
+  fail "the emulator got $windowed_args"
+echo "app-store game passed"
 echo "installer GUI test passed"
