@@ -1,10 +1,5 @@
 #include "net/http_resume.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -95,7 +90,10 @@ PartialDownload::Start PartialDownload::onHead(const ResponseHead& head) {
     // The old validator goes before the old bytes, and the new one comes after them: a process killed in
     // between leaves nothing that pairs one file's bytes with another's tag.
     ufile::removeFile(metaPath(path_));
-    if (ufile::exists(path_)) truncate(ufile::toNative(path_).c_str(), 0);
+    if (ufile::exists(path_)) {
+        platform::FileWriter cut;
+        if (cut.open(ufile::toNative(path_), platform::FileWriter::Mode::Keep)) cut.startAt(0);
+    }
     bool resumable = head.acceptsRanges && total_ > 0 && (isStrongTag(head.etag) || !head.lastModified.empty());
     if (resumable) saveMeta(head, total_);
     return Start::Fresh;
@@ -127,60 +125,22 @@ void PartialDownload::discard(const std::wstring& path) {
     }
 }
 
-PartialFileWriter::~PartialFileWriter() { close(); }
-
 bool PartialFileWriter::open(const std::wstring& path) {
-    close();
-    int fd = ::open(ufile::toNative(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    file_ = fdopen(fd, "r+b");
-    if (!file_) {
-        ::close(fd);
-        return false;
-    }
-    complete_ = true;
-    failed_ = false;
-    return true;
+    return file_.open(ufile::toNative(path), platform::FileWriter::Mode::Keep);
 }
 
 bool PartialFileWriter::startAt(uint64_t offset) {
-    if (!file_) return false;
-    int fd = fileno(file_);
-    // Devices (a full-disk stand-in) have no length to cut; files do.
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, off_t(offset)) != 0) {
-        NLOG(L"cannot cut the partial file, error %d", errno);
-        fail();
-        return false;
-    }
-    if (fseeko(file_, off_t(offset), SEEK_SET) != 0 && S_ISREG(st.st_mode)) {
-        fail();
-        return false;
-    }
-    return true;
-}
-
-bool PartialFileWriter::write(const void* bytes, size_t count) {
-    if (!file_) return false;
-    if (count == 0) return true;
-    if (std::fwrite(bytes, 1, count, file_) == count) return true;
-    NLOG(L"write error %d", errno);
-    fail();
+    if (file_.startAt(offset)) return true;
+    if (file_.isOpen()) utility::logFileFailure(file_);
     return false;
 }
 
-bool PartialFileWriter::close() {
-    if (!file_) return complete_;
-    if (std::fflush(file_) != 0) {
-        NLOG(L"flush error %d", errno);
-        fail();
-    }
-    if (std::fclose(file_) != 0) {
-        NLOG(L"close error %d", errno);
-        fail();
-    }
-    file_ = nullptr;
-    return complete_;
+bool PartialFileWriter::write(const void* bytes, size_t count) {
+    if (file_.write(bytes, count)) return true;
+    if (file_.isOpen()) utility::logFileFailure(file_);
+    return false;
 }
+
+bool PartialFileWriter::close() { return utility::closeAndLog(file_); }
 
 }  // namespace net

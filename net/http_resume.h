@@ -10,9 +10,10 @@
 //
 // Threads: an object belongs to the one transfer thread that uses it.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "platform/file_writer.h"
 
 namespace net {
 
@@ -72,11 +73,6 @@ private:
 // The partial file itself: opened without truncation, then positioned where the body goes.
 class PartialFileWriter {
 public:
-    PartialFileWriter() = default;
-    ~PartialFileWriter();
-    PartialFileWriter(const PartialFileWriter&) = delete;
-    PartialFileWriter& operator=(const PartialFileWriter&) = delete;
-
     // Opens or creates `path`, keeping its content.
     bool open(const std::wstring& path);
     // Cuts the file to `offset` bytes and writes from there on (0: the file starts anew).
@@ -85,16 +81,12 @@ public:
     bool write(const void* bytes, size_t count);
     // Flushes and closes; true when every step since open() succeeded. Later calls repeat the answer.
     bool close();
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return file_.isOpen(); }
     // A write, cut, flush or close failed after open() (a full disk): the bytes on disk cannot be trusted.
-    bool failed() const { return failed_; }
+    bool failed() const { return file_.failed(); }
 
 private:
-    void fail() { complete_ = false, failed_ = true; }
-
-    std::FILE* file_ = nullptr;
-    bool complete_ = false;
-    bool failed_ = false;
+    platform::FileWriter file_;
 };
 
 }  // namespace net

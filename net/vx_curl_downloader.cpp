@@ -1,6 +1,5 @@
 #include "net/vx_curl_downloader.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include "common/log.h"
 #include "net/curl_transfer.h"
 #include "net/http_resume.h"
+#include "utility/strings.h"
 #include "utility/text_codec.h"
 #include "utility/ufile.h"
 
@@ -158,14 +158,6 @@ std::string trimmed(const std::string& text) {
     return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
 }
 
-bool sameName(const std::string& a, const char* b) {
-    size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
-    return true;
-}
-
 // Every answer of a redirect chain starts with its status line; only the last one's headers count.
 size_t ResumeHeaderCallback(char* data, size_t size, size_t count, void* user) {
     auto* state = static_cast<ResumeState*>(user);
@@ -178,11 +170,11 @@ size_t ResumeHeaderCallback(char* data, size_t size, size_t count, void* user) {
     if (colon == std::string::npos) return size * count;
     std::string name = line.substr(0, colon), value = trimmed(line.substr(colon + 1));
     net::ResponseHead& head = state->head;
-    if (sameName(name, "ETag")) head.etag = value;
-    if (sameName(name, "Last-Modified")) head.lastModified = value;
-    if (sameName(name, "Content-Range")) head.contentRange = value;
-    if (sameName(name, "Accept-Ranges")) head.acceptsRanges = value.find("bytes") != std::string::npos;
-    if (sameName(name, "Content-Length")) head.contentLength = std::strtoll(value.c_str(), nullptr, 10);
+    if (utility::equalsNoCase(name, "ETag")) head.etag = value;
+    if (utility::equalsNoCase(name, "Last-Modified")) head.lastModified = value;
+    if (utility::equalsNoCase(name, "Content-Range")) head.contentRange = value;
+    if (utility::equalsNoCase(name, "Accept-Ranges")) head.acceptsRanges = value.find("bytes") != std::string::npos;
+    if (utility::equalsNoCase(name, "Content-Length")) head.contentLength = std::strtoll(value.c_str(), nullptr, 10);
     return size * count;
 }
 

@@ -2,7 +2,6 @@
 
 #include <deployment_defaults.h>
 
-#include <cwctype>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "common/log.h"
 #include "platform/system.h"
 #include "utility/ini_file.h"
+#include "utility/strings.h"
 #include "utility/text_codec.h"
 #include "utility/ufile.h"
 
@@ -21,10 +21,7 @@ std::mutex g_lock;
 std::optional<Deployment> g_current;
 
 bool startsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (wchar_t(std::towlower(wint_t(text[i]))) != prefix[i]) return false;
-    return true;
+    return text.size() >= prefix.size() && equalsNoCase(std::wstring_view(text).substr(0, prefix.size()), prefix);
 }
 
 // "scheme://host[:port]" with a host; a trailing "/" is dropped.

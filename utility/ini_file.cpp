@@ -7,6 +7,7 @@
 
 #include "common/log.h"
 #include "platform/system.h"
+#include "utility/strings.h"
 #include "utility/text_codec.h"
 #include "utility/ufile.h"
 
@@ -21,15 +22,6 @@ std::wstring trimmed(const std::wstring& text) {
     while (b < e && isBlank(text[b])) ++b;
     while (e > b && isBlank(text[e - 1])) --e;
     return text.substr(b, e - b);
-}
-
-wchar_t lowerAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c - L'A' + L'a') : c; }
-
-bool sameName(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
 }
 
 bool hasLineBreakOrNul(const std::wstring& text) {
@@ -155,7 +147,7 @@ bool IniFile::save(const std::wstring& path) const {
 
 const IniFile::Section* IniFile::findSection(const std::wstring& name) const {
     for (const Section& s : sections_)
-        if ((s.hasHeader || name.empty()) && sameName(s.name, name)) return &s;
+        if ((s.hasHeader || name.empty()) && equalsNoCase(s.name, name)) return &s;
     return nullptr;
 }
 
@@ -167,7 +159,7 @@ bool IniFile::get(const std::wstring& section, const std::wstring& key, std::wst
     const Section* s = findSection(section);
     if (!s) return false;
     for (const Line& l : s->lines) {
-        if (l.isEntry && sameName(l.key, key)) {
+        if (l.isEntry && equalsNoCase(l.key, key)) {
             value = l.value;
             return true;
         }
@@ -197,7 +189,7 @@ bool IniFile::set(const std::wstring& section, const std::wstring& key, const st
     for (size_t i = 0; i < s->lines.size(); ++i) {
         Line& l = s->lines[i];
         if (!l.isEntry) continue;
-        if (sameName(l.key, key)) {
+        if (equalsNoCase(l.key, key)) {
             l.value = value;
             return true;
         }
@@ -212,7 +204,7 @@ bool IniFile::remove(const std::wstring& section, const std::wstring& key) {
     Section* s = findSection(section);
     if (!s) return false;
     for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
-        if (it->isEntry && sameName(it->key, key)) {
+        if (it->isEntry && equalsNoCase(it->key, key)) {
             s->lines.erase(it);
             return true;
         }
@@ -222,7 +214,7 @@ bool IniFile::remove(const std::wstring& section, const std::wstring& key) {
 
 bool IniFile::removeSection(const std::wstring& section) {
     for (auto it = sections_.begin(); it != sections_.end(); ++it) {
-        if (it->hasHeader && sameName(it->name, section)) {
+        if (it->hasHeader && equalsNoCase(it->name, section)) {
             sections_.erase(it);
             return true;
         }
@@ -235,7 +227,7 @@ std::vector<std::wstring> IniFile::sections() const {
     for (const Section& s : sections_) {
         if (!s.hasHeader) continue;
         bool seen = false;
-        for (const auto& n : names) seen = seen || sameName(n, s.name);
+        for (const auto& n : names) seen = seen || equalsNoCase(n, s.name);
         if (!seen) names.push_back(s.name);
     }
     return names;
@@ -248,7 +240,7 @@ std::vector<std::wstring> IniFile::keys(const std::wstring& section) const {
     for (const Line& l : s->lines) {
         if (!l.isEntry) continue;
         bool seen = false;
-        for (const auto& n : names) seen = seen || sameName(n, l.key);
+        for (const auto& n : names) seen = seen || equalsNoCase(n, l.key);
         if (!seen) names.push_back(l.key);
     }
     return names;

@@ -2,6 +2,24 @@
 
 namespace utility {
 
+namespace {
+
+template <typename Char>
+Char lowerAscii(Char c) {
+    return c >= Char('A') && c <= Char('Z') ? Char(c - Char('A') + Char('a')) : c;
+}
+
+template <typename Char>
+bool equalsNoCaseOf(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void trim(std::wstring& text) {
     size_t first = text.find_first_not_of(L' ');
     if (first == std::wstring::npos) {
@@ -13,10 +31,12 @@ void trim(std::wstring& text) {
 }
 
 void toLower(std::wstring& text) {
-    for (auto& c : text) {
-        if (c >= L'A' && c <= L'Z') c = wchar_t(c - L'A' + L'a');
-    }
+    for (auto& c : text) c = lowerAscii(c);
 }
+
+bool equalsNoCase(std::string_view a, std::string_view b) { return equalsNoCaseOf(a, b); }
+
+bool equalsNoCase(std::wstring_view a, std::wstring_view b) { return equalsNoCaseOf(a, b); }
 
 void split(const std::wstring& text, const std::wstring& delimiter, std::vector<std::wstring>& out) {
     if (text.empty() || delimiter.empty()) return;

@@ -2,6 +2,7 @@
 // String utilities used to parse the command line and key=value texts.
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace utility {
@@ -12,6 +13,10 @@ using StringMap = std::map<std::wstring, std::wstring>;
 void trim(std::wstring& text);
 // Lower-cases ASCII letters only.
 void toLower(std::wstring& text);
+// Equal when ASCII letter case is ignored; every other character compares as it is, so the answer does not
+// depend on the locale (HTTP header names, URL schemes, INI keys, skin attribute names).
+bool equalsNoCase(std::string_view a, std::string_view b);
+bool equalsNoCase(std::wstring_view a, std::wstring_view b);
 // Pieces between delimiters, each trimmed; empty pieces are kept, and the rest after the last delimiter is
 // always added. Nothing is added for an empty text or delimiter.
 void split(const std::wstring& text, const std::wstring& delimiter, std::vector<std::wstring>& out);

@@ -1,6 +1,5 @@
 #include "utility/ufile.h"
 
-#include <cerrno>
 #include <filesystem>
 
 #include "common/log.h"
@@ -106,37 +105,29 @@ bool getFileSize(const std::wstring& path, uint64_t& size) {
 
 namespace utility {
 
-FileWriter::~FileWriter() { close(); }
-
 bool FileWriter::open(const std::wstring& path) {
-    close();
-    file_ = std::fopen(ufile::toNative(path).c_str(), "w+b");
-    complete_ = file_ != nullptr;
-    return file_ != nullptr;
+    return file_.open(ufile::toNative(path), platform::FileWriter::Mode::Fresh);
 }
 
 bool FileWriter::write(const void* bytes, size_t count) {
-    if (!file_) return false;
-    if (count == 0) return true;
-    if (std::fwrite(bytes, 1, count, file_) == count) return true;
-    NLOG(L"write error %d", errno);
-    complete_ = false;
+    if (file_.write(bytes, count)) return true;
+    if (file_.isOpen()) logFileFailure(file_);
     return false;
 }
 
-bool FileWriter::close() {
-    if (!file_) return complete_;
-    // Buffered bytes reach the disk only here: a full disk often shows first at the flush.
-    if (std::fflush(file_) != 0) {
-        NLOG(L"flush error %d", errno);
-        complete_ = false;
-    }
-    if (std::fclose(file_) != 0) {
-        NLOG(L"close error %d", errno);
-        complete_ = false;
-    }
-    file_ = nullptr;
-    return complete_;
+bool FileWriter::close() { return closeAndLog(file_); }
+
+void logFileFailure(const platform::FileWriter& file) {
+    NLOG(L"%s error %d", utf8ToWide(platform::stepName(file.failedStep())), file.error());
+}
+
+bool closeAndLog(platform::FileWriter& file) {
+    if (!file.isOpen()) return file.close();
+    bool complete = file.close();
+    // A failed write or cut was logged when it happened; only what the close itself met is new.
+    auto step = file.failedStep();
+    if (step == platform::FileWriter::Step::Flush || step == platform::FileWriter::Step::Close) logFileFailure(file);
+    return complete;
 }
 
 bool isVistaOrLater() { return true; }

@@ -2,8 +2,9 @@
 // File and path helpers. Paths are wide strings; "/" separates folders (a "\\" is accepted as well where a
 // path is taken apart). Failures are returned, and logged where noted.
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+#include "platform/file_writer.h"
 
 namespace utility::ufile {
 
@@ -40,24 +41,23 @@ namespace utility {
 // limit) or a final flush or close that fails makes the file incomplete, and close() says so.
 class FileWriter {
 public:
-    FileWriter() = default;
-    ~FileWriter();
-    FileWriter(const FileWriter&) = delete;
-    FileWriter& operator=(const FileWriter&) = delete;
-
-    // Creates the file anew (an existing one is truncated).
+    // Creates the file anew (an existing one is truncated). On failure errno tells why; nothing is logged.
     bool open(const std::wstring& path);
     // True only when all `count` bytes were written. A failure is logged with errno.
     bool write(const void* bytes, size_t count);
     // Flushes and closes. True when the file was opened and every write, the flush and the close since
     // open() succeeded; later calls return the same answer.
     bool close();
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return file_.isOpen(); }
 
 private:
-    std::FILE* file_ = nullptr;
-    bool complete_ = false;
+    platform::FileWriter file_;
 };
+
+// Logs the step of `file` that failed last, with its errno ("write error 28").
+void logFileFailure(const platform::FileWriter& file);
+// Closes `file` (see platform::FileWriter::close) and logs a flush or close that failed in doing so.
+bool closeAndLog(platform::FileWriter& file);
 
 // Always true on this platform: every supported system is "Vista or later" for the installer's purposes.
 bool isVistaOrLater();

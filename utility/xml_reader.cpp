@@ -1,8 +1,22 @@
+// The XML reader: one pass that indexes the elements, then a cursor over that index.
+//
+// Index (search for "[SECTION] name"):
+//   Lexical helpers      character classes, start tags with their attributes, document type declarations
+//   Loading              setDoc(), error collection
+//   Tokens               what starts at a position: element, end tag, text, comment, CDATA, PI, DOCTYPE
+//   Element index        parse(): the records of all elements, nesting and well-formedness in one pass
+//   Finding nodes        findElem(), findNode(): the next element or node at the current level
+//   Node details         node type, tag name, attributes
+//   Text                 getData(): a node's or element's text
+//   Moving in and out    intoElem(), outOfElem()
+//   Decoding             entities and character references
 #include "utility/xml_reader.h"
 
 #include <unordered_map>
 
 namespace utility {
+
+// [SECTION] Lexical helpers
 
 namespace {
 
@@ -136,6 +150,8 @@ int hexValue(wchar_t c) {
 
 }  // namespace
 
+// [SECTION] Loading
+
 bool XmlReader::setDoc(const std::wstring& text) {
     doc_ = text;
     parse();
@@ -157,6 +173,8 @@ void XmlReader::markIllFormed(int record) {
     records_[size_t(record)].flags |= kIllFormed;
     wellFormed_ = false;
 }
+
+// [SECTION] Tokens
 
 std::wstring_view XmlReader::nameAt(size_t pos) const {
     std::wstring_view doc(doc_);
@@ -248,6 +266,8 @@ XmlReader::Token XmlReader::scan(size_t pos, size_t limit) const {
     t.emptyElement = empty;
     return finish(kElement, end, L"Element tag");
 }
+
+// [SECTION] Element index
 
 void XmlReader::parse() {
     records_.assign(1, Record{});
@@ -357,6 +377,8 @@ void XmlReader::parse() {
     }
 }
 
+// [SECTION] Finding nodes
+
 bool XmlReader::findElem() {
     int next = current_ ? records_[size_t(current_)].next : records_[size_t(parent_)].firstChild;
     if (!next) return false;
@@ -396,6 +418,8 @@ int XmlReader::findNode() {
     nodeLength_ = t.length;
     return nodeType_;
 }
+
+// [SECTION] Node details
 
 int XmlReader::getNodeType() const {
     if (nodeType_) return nodeType_;
@@ -455,6 +479,8 @@ std::vector<std::pair<std::wstring, std::wstring>> XmlReader::getAttribs() const
     return attributes;
 }
 
+// [SECTION] Text
+
 std::wstring XmlReader::getData() const {
     std::wstring_view doc(doc_);
     if (nodeType_) {
@@ -497,6 +523,8 @@ std::wstring XmlReader::getData() const {
     return data;
 }
 
+// [SECTION] Moving in and out
+
 bool XmlReader::intoElem() {
     if (nodeType_ || !current_) return false;
     parent_ = current_;
@@ -511,6 +539,8 @@ bool XmlReader::outOfElem() {
     nodeType_ = 0;
     return true;
 }
+
+// [SECTION] Decoding
 
 std::wstring XmlReader::decodeText(std::wstring_view text) {
     static constexpr std::pair<std::wstring_view, wchar_t> kEntities[] = {

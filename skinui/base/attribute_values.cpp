@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "utility/strings.h"
+
 namespace SkinUI {
 
 namespace {
@@ -87,12 +89,6 @@ bool ParseBool(std::wstring_view text) { return text == L"true"; }
 
 bool ParseBoolIgnoreCase(std::wstring_view text) { return EqualsIgnoreCase(text, L"true"); }
 
-bool EqualsIgnoreCase(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
+bool EqualsIgnoreCase(std::wstring_view a, std::wstring_view b) { return utility::equalsNoCase(a, b); }
 
 }  // namespace SkinUI

@@ -6,7 +6,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +13,8 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+
+#include "utility/strings.h"
 
 namespace testing_support {
 
@@ -52,11 +53,7 @@ void directConnections() {
 
 std::string RecordedRequest::header(const std::string& name) const {
     for (const auto& [k, v] : headers) {
-        if (k.size() != name.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < k.size() && same; ++i)
-            same = std::tolower((unsigned char)k[i]) == std::tolower((unsigned char)name[i]);
-        if (same) return v;
+        if (utility::equalsNoCase(k, name)) return v;
     }
     return {};
 }

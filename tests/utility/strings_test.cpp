@@ -23,6 +23,33 @@ TEST(Strings, ToLowerChangesAsciiOnly) {
     EXPECT_EQ(s, L"abc\x00C4\x0416");
 }
 
+// Only A-Z and a-z meet: neighbours that differ in the same bit ('@' and '`', '[' and '{'), letters beyond
+// ASCII and the locale's case rules (the Turkish dotted I) stay apart.
+TEST(Strings, EqualsNoCaseFoldsAsciiLettersOnly) {
+    struct Case {
+        std::string a, b;
+        bool equal;
+    } cases[] = {
+        {"Content-Length", "content-LENGTH", true},
+        {"", "", true},
+        {"HTTPS://", "https://", true},
+        {"ETag", "ETa", false},
+        {"ETa", "ETag", false},
+        {"@", "`", false},
+        {"[", "{", false},
+        {"\xC4", "\xE4", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.a + " / " + c.b);
+        EXPECT_EQ(equalsNoCase(c.a, c.b), c.equal);
+        EXPECT_EQ(equalsNoCase(std::wstring(c.a.begin(), c.a.end()), std::wstring(c.b.begin(), c.b.end())), c.equal);
+    }
+    EXPECT_TRUE(equalsNoCase(std::string("a\0B", 3), std::string("A\0b", 3))) << "a NUL is a character like others";
+    EXPECT_FALSE(equalsNoCase(L"\x0130", L"i")) << "capital I with a dot";
+    EXPECT_FALSE(equalsNoCase(L"\x00C4", L"\x00E4")) << "letters beyond ASCII keep their case";
+    EXPECT_FALSE(equalsNoCase(L"\x0141", L"A")) << "a wide character whose low byte is a letter";
+}
+
 TEST(Strings, SplitKeepsEmptyPieces) {
     struct Case {
         std::wstring text, delimiter;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "common/log.h"
@@ -93,6 +94,31 @@ TEST_F(UFile, FileWriterTruncatesAndWritesAll) {
     EXPECT_FALSE(writer.write("x", 1));
     EXPECT_EQ(testing_support::readFile(dir.file("out")), "abc");
     EXPECT_FALSE(writer.open(w(dir.path()) + L"/missing/out"));
+}
+
+// /dev/full fails the bytes that reach it as a full disk does; each failure is logged once, with errno,
+// where it happened.
+TEST_F(UFile, FileWriterLogsAFullDiskOnce) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    struct Case {
+        size_t size;
+        bool written;
+        std::wstring logged;
+    } cases[] = {
+        {100, true, L"flush error " + std::to_wstring(ENOSPC)},
+        {256 * 1024, false, L"write error " + std::to_wstring(ENOSPC)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        g_logged.clear();
+        FileWriter writer;
+        ASSERT_TRUE(writer.open(L"/dev/full"));
+        std::string bytes(c.size, 'x');
+        EXPECT_EQ(writer.write(bytes.data(), bytes.size()), c.written);
+        EXPECT_FALSE(writer.close());
+        EXPECT_FALSE(writer.close());
+        EXPECT_EQ(g_logged, std::vector<std::wstring>{c.logged});
+    }
 }
 
 TEST_F(UFile, AppDataFollowsXdgStateHome) {
