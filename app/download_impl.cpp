@@ -50,12 +50,12 @@ bool DownloadImpl::entrance(const std::wstring& commandLine) {
     }
     if (std::wstring reason = analyticsOptOut(platform::environment("DO_NOT_TRACK"), commandLine.c_str());
         !reason.empty())
-        model->reporter->optOut(reason);
+        model->optOutOfAnalytics(reason);
     NLOG(L"path %s", utility::ufile::getModuleDir());
     VxCurlDownloader::globalInit();
     // The window's first frame comes before the network: on a small machine the configuration fetch and
     // the first event (resolver, TLS and trust store set-up on their workers) took the CPU it needed.
-    model->deferConfigurationFetch = !silent_;
+    model->setDeferConfigurationFetch(!silent_);
     model->init(commandLine.c_str());
 
     // The toolkit: this executable with its skin archive, the UI language, a "skin" folder beside the
