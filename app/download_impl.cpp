@@ -121,7 +121,7 @@ void DownloadImpl::exitCleanup() {
     platform::MainLoop::removeTimer(std::exchange(firstFrameFallback_, 0));
     // The window's game-package step and its hold on the model end before the model stops.
     CMainFrame::closeMain();
-    // The game-package step posts through the model: it ends first.
+    // The silent run's game-package step, likewise.
     if (silentRun_) silentRun_->stop();
     DownloaderModel::instance()->stop();
     // Destruction sends the analytics events still queued (a bounded wait) and ends the reporter's worker,

@@ -309,8 +309,8 @@ void DownloaderModel::stop() {
     if (configJob_) configJob_->cancel();
     if (downloadJob_) downloadJob_->cancel();
     if (installJob_) installJob_->cancel();
-    // Every blocking step of the workers ends on the cancels above, so these joins are short. The jobs own
-    // what their workers touch, but a worker ended here is one less thread running past the model's end.
+    // Every blocking step of the workers ends on the cancels above, so these joins are short; no transfer
+    // of the model's is left running once stop() returned.
     for (utility::WorkerThread* worker : {&urlThread_, &spareThread_, &downloadThread_, &installThread_}) {
         worker->requestStop();
         worker->stop(platform::kWaitForever);

@@ -5,10 +5,11 @@
 // download (InstallerDownloadJob on downloadThread) and the installation (InstallationJob on
 // installThread). Results reach the main window through the events, always on the UI thread.
 //
-// Threads: the model lives on the UI thread; every field below is read and written there only. A job gets
-// by value what it needs when it starts and never reads the model; it hands what it learns back as events,
-// which the model applies on the UI thread. stop() cancels the jobs (their late events are dropped) and
-// ends every worker before it returns.
+// Threads: the model lives on the UI thread; every field below is read and written there only (the jobs
+// share the analytics reporter, which is made for any thread). A job gets by value what it needs when it
+// starts and never reads the model; it hands what it learns back as events, which the model applies on the
+// UI thread. stop() cancels the jobs (their late events are dropped) and ends every worker before it
+// returns.
 #include <cstdint>
 #include <functional>
 #include <map>
