@@ -50,12 +50,12 @@ bool DownloadImpl::entrance(const std::wstring& commandLine) {
     }
     if (std::wstring reason = analyticsOptOut(platform::environment("DO_NOT_TRACK"), commandLine.c_str());
         !reason.empty())
-        model->reporter->optOut(reason);
+        model->optOutOfAnalytics(reason);
     NLOG(L"path %s", utility::ufile::getModuleDir());
     VxCurlDownloader::globalInit();
     // The window's first frame comes before the network: on a small machine the configuration fetch and
     // the first event (resolver, TLS and trust store set-up on their workers) took the CPU it needed.
-    model->deferConfigurationFetch = !silent_;
+    model->setDeferConfigurationFetch(!silent_);
     model->init(commandLine.c_str());
 
     // The toolkit: this executable with its skin archive, the UI language, a "skin" folder beside the
@@ -121,7 +121,7 @@ void DownloadImpl::exitCleanup() {
     platform::MainLoop::removeTimer(std::exchange(firstFrameFallback_, 0));
     // The window's game-package step and its hold on the model end before the model stops.
     CMainFrame::closeMain();
-    // The game-package step posts through the model: it ends first.
+    // The silent run's game-package step, likewise.
     if (silentRun_) silentRun_->stop();
     DownloaderModel::instance()->stop();
     // Destruction sends the analytics events still queued (a bounded wait) and ends the reporter's worker,

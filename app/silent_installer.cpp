@@ -38,26 +38,28 @@ void SilentInstaller::start() {
         return;
     }
     report(L"install folder " + folder);
-    model_.onNetProgress = [this](int percent, int downloaded, int total) {
+    DownloaderModel::Events events;
+    events.onNetProgress = [this](int percent, int downloaded, int total) {
         if (percent == lastPercent_) return;
         lastPercent_ = percent;
         report(L"downloading " + std::to_wstring(percent) + L"% (" + std::to_wstring(downloaded) + L"/" +
                std::to_wstring(total) + L" bytes)");
     };
-    model_.onCurlProgress = [this](int percent) {
+    events.onCurlProgress = [this](int percent) {
         if (percent == lastPercent_) return;
         lastPercent_ = percent;
         report(L"downloading " + std::to_wstring(percent) + L"%");
     };
-    model_.onDownloadFailed = [this] {
+    events.onDownloadFailed = [this] {
         report(L"download failed");
         finish(kDownloadFailed);
     };
-    model_.onDownloadSucceeded = [this] {
+    events.onDownloadSucceeded = [this] {
         report(L"download complete, installing");
         model_.startInstallPlayer();
     };
-    model_.onInstallFinished = [this](bool started) { onInstalled(started); };
+    events.onInstallFinished = [this](bool started) { onInstalled(started); };
+    model_.setEvents(std::move(events));
     report(L"fetching configuration");
     model_.startDownloadPlayer();
 }
@@ -69,14 +71,14 @@ void SilentInstaller::onInstalled(bool started) {
         return;
     }
     report(L"installation finished");
-    PostInstallAction action = decidePostInstall(model_.apps, model_.packageName);
+    PostInstallAction action = decidePostInstall(model_.apps(), model_.packageName());
     switch (action.kind) {
         case PostInstallAction::Kind::RunPlayer: startPlayer(action.parameters, false); return;
         case PostInstallAction::Kind::RunPlayerWithPackage: startPlayer(L"", true); return;
         case PostInstallAction::Kind::Finish: startPlayer(L"", false); return;
         case PostInstallAction::Kind::GamePackages: break;
     }
-    report(L"installing " + std::to_wstring(model_.apps.size()) + L" game package(s)");
+    report(L"installing " + std::to_wstring(model_.apps().size()) + L" game package(s)");
     GamePackageJob::Events events;
     events.onPackage = [](size_t index, size_t count, const std::wstring& name) {
         report(L"game package " + std::to_wstring(index) + L"/" + std::to_wstring(count) + L": " + name);
@@ -94,7 +96,7 @@ void SilentInstaller::onInstalled(bool started) {
     };
     lastPercent_ = -1;
     packagesJob_ = std::make_shared<GamePackageJob>(std::move(events));
-    if (!packagesJob_->start(packagesThread_, model_.apps, model_.getInstallPath())) {
+    if (!packagesJob_->start(packagesThread_, model_.apps(), model_.getInstallPath())) {
         report(L"the game packages could not be installed");
         startPlayer(L"", false);
     }

@@ -2,13 +2,13 @@
 
 #include <cwchar>
 
+#include "common/log.h"
 #include "model/analytics_transport.h"
 #include "model/config_imp.h"
 #include "model/deployment_hosts.h"
 #include "model/install_path.h"
 #include "model/instance_identity.h"
 #include "model/language_tables.h"
-#include "common/log.h"
 #include "platform/main_loop.h"
 #include "platform/process.h"
 #include "platform/system.h"
@@ -69,14 +69,19 @@ void DownloaderModel::destroyInstance() {
 }
 
 DownloaderModel::DownloaderModel()
-    : reporter(std::make_unique<net::AnalyticsReporter>(makeAnalyticsPoster(), deployment::analyticsHost())) {}
+    : reporter_(std::make_shared<net::AnalyticsReporter>(makeAnalyticsPoster(), deployment::analyticsHost())) {}
 
-DownloaderModel::~DownloaderModel() { stop(); }
+DownloaderModel::~DownloaderModel() {
+    stop();
+    // A job's task still queued on the UI thread may hold the reporter a little longer: what was queued is
+    // sent now, with the model.
+    reporter_->shutdown(net::AnalyticsReporter::kFlushBudgetMs);
+}
 
 bool DownloaderModel::popupExistPwnd() {
     int handle = utility::createSingleInstanceMutex(kInstanceName, false, true);
     if (handle >= 0) {
-        instanceMutex = handle;
+        instanceMutex_ = handle;
         NLOG(L"wnd not exist");
         return false;
     }
@@ -91,42 +96,44 @@ void DownloaderModel::init(const wchar_t* commandLine) {
 }
 
 void DownloaderModel::initWithFileName(const std::wstring& fileName, const wchar_t* commandLine) {
+    NIMBARO_ASSERT_UI_THREAD();
     INIT_LOG(L"DownloaderModel exe filename= %s", fileName);
     parseFileName(fileName);
 
-    if (!languageCode.empty()) {
-        locale = language::localeOfCode(languageCode);
+    if (!languageCode_.empty()) {
+        locale_ = language::localeOfCode(languageCode_);
     } else {
-        locale = language::systemLocale();
-        languageCode = language::codeOfLocale(locale);
+        locale_ = language::systemLocale();
+        languageCode_ = language::codeOfLocale(locale_);
     }
 
     ConfigImp* config = ConfigImp::instance();
-    reporter->setProperty(config->getMeasurementId(), config->getApiSecret());
-    INIT_LOG(L"openid is %s, package is %s", openId, packageName);
+    reporter_->setProperty(config->getMeasurementId(), config->getApiSecret());
+    INIT_LOG(L"openid is %s, package is %s", openId_, packageName_);
 
     _calcInstallPath();
 
-    long id = leadingInteger(openId);
+    long id = leadingInteger(openId_);
     if (id >= 2001 && id <= 2999) config->setCampaignName(L"Nimbaro Installer_200");
     INIT_LOG(L"ad id : %s", config->getCampaignName());
 
     parseCommandLine(commandLine);
-    if (startConfigurationFetch) {
+    if (startConfigurationFetch_) {
         configurationComplete_ = false;
         configurationFetchPending_ = true;
-        if (!deferConfigurationFetch) fetchConfiguration();
+        if (!deferConfigurationFetch_) fetchConfiguration();
     }
 }
 
 void DownloaderModel::fetchConfiguration() {
+    NIMBARO_ASSERT_UI_THREAD();
     if (!configurationFetchPending_ || isStopping()) return;
     configurationFetchPending_ = false;
-    auto* task = new utility::MemberFuncRunable<DownloaderModel>(this, &DownloaderModel::_threadGetPlayerUrl);
-    if (!urlThread.start(task)) {
-        task->release();
+    std::shared_ptr<ConfigurationJob> job = makeConfigurationJob();
+    if (job->start(urlThread_))
+        adopt(configJob_, std::move(job));
+    else
         configurationComplete_ = true;
-    }
 }
 
 void DownloaderModel::parseFileName(const std::wstring& fileName) {
@@ -145,22 +152,22 @@ void DownloaderModel::parseFileName(const std::wstring& fileName) {
             if (n >= 6) google = joinParts(parts, 4, n - 2);
         }
     }
-    googleId += google;
+    googleId_ += google;
 
     INIT_LOG(L"type: %s, package:%s, openID:%s google id %s", type, package, id, google);
     INIT_LOG(L"model. type: %s, language %s package:%s, openID:%s", type, lang, package, id);
 
-    if (!id.empty() && openId == L"100") openId = id;
+    if (!id.empty() && openId_ == L"100") openId_ = id;
     ConfigImp* config = ConfigImp::instance();
     if (!lang.empty() && lang.size() <= 3) {
         if (lang == L"ens") {
             config->setRegionCode(L"en");
         } else {
             config->setRegionCode(lang);
-            languageCode = lang;
+            languageCode_ = lang;
         }
     }
-    if (package.size() > 5) packageName = package;
+    if (package.size() > 5) packageName_ = package;
 
     utility::toLower(type);
     if (type == L"nimbaro4")
@@ -205,50 +212,108 @@ void DownloaderModel::parseCommandLine(const wchar_t* commandLine) {
         app.downloadUrl = apkUrl;
         app.packageName = package;
         app.gameName = name;
-        apps.push_back(app);
+        apps_.push_back(app);
     }
     INIT_LOG(L"cmdline is %s, %s, %s", name, package, apkUrl);
 }
 
 void DownloaderModel::_calcInstallPath() {
     ConfigImp* config = ConfigImp::instance();
-    installPath = calcInstallPath(
+    installPath_ = calcInstallPath(
         config->variant(), config->getRegionCode(), config->getRegistryKey(), config->getInstallSubdir(),
         [](const std::wstring& key) { return utility::registry::readString(key, L"InstallDir"); });
 }
 
 void DownloaderModel::setLocale(const std::wstring& newLocale) {
-    locale = newLocale;
-    languageCode = language::codeOfLocale(newLocale);
+    locale_ = newLocale;
+    languageCode_ = language::codeOfLocale(newLocale);
 }
 
 void DownloaderModel::sendEvent(const std::wstring& name, const std::wstring& label) {
-    if (reporter) reporter->sendEvent(L"ui", name, label);
+    reporter_->sendEvent(L"ui", name, label);
 }
 
 void DownloaderModel::sendEventNow(const std::wstring& name, const std::wstring& label) {
-    if (reporter) reporter->sendEventNow(L"ui", name, label);
+    reporter_->sendEventNow(L"ui", name, label);
+}
+
+void DownloaderModel::optOutOfAnalytics(const std::wstring& reason) { reporter_->optOut(reason); }
+
+std::shared_ptr<ConfigurationJob> DownloaderModel::makeConfigurationJob() {
+    ConfigImp* config = ConfigImp::instance();
+    ConfigurationJob::Inputs in;
+    in.variant = config->variant();
+    in.variantUrl = config->getPlayerInfoUrl();
+    in.openId = openId_;
+    in.openIdUrl = config->getOpenIdConfigUrl(openId_);
+    in.packageName = packageName_;
+    // The open-id document's packages would only add to the ones the command line named.
+    in.commandLinePackages = !apps_.empty();
+    in.reporter = reporter_;
+    ConfigurationJob::Events events;
+    events.onVariant = [this](const VariantDocument& doc) { applyVariant(doc); };
+    events.onOpenId = [this](const OpenIdDocument& doc) { applyOpenId(doc); };
+    events.onComplete = [this] { onConfigurationComplete(); };
+    return std::make_shared<ConfigurationJob>(std::move(in), std::move(events));
+}
+
+std::shared_ptr<InstallerDownloadJob> DownloaderModel::makeDownloadJob() {
+    InstallerDownloadJob::Inputs in;
+    in.installPath = installPath_;
+    in.target = ConfigImp::instance()->getInstallerPath(installPath_);
+    in.url = playerUrl_;
+    in.urlSpare = playerUrlSpare_;
+    in.md5 = playerMd5_;
+    in.sha256 = playerSha256_;
+    in.openId = openId_;
+    in.reporter = reporter_;
+    InstallerDownloadJob::Events events;
+    events.onProgress = [this](uint64_t received, uint64_t total) {
+        int percent = int(double(received) / double(total) * 100.0);
+        if (events_.onNetProgress) events_.onNetProgress(percent, int(received), int(total));
+    };
+    events.onCurlProgress = [this](int percent) {
+        if (events_.onCurlProgress) events_.onCurlProgress(percent);
+    };
+    events.onFinished = [this](bool success) { onDownloadFinished(success); };
+    return std::make_shared<InstallerDownloadJob>(std::move(in), std::move(events));
+}
+
+std::shared_ptr<InstallationJob> DownloaderModel::makeInstallationJob() {
+    InstallationJob::Inputs in;
+    in.installPath = installPath_;
+    in.installer = ConfigImp::instance()->getInstallerPath(installPath_);
+    in.parameters = installerParameters();
+    in.openId = openId_;
+    in.installWaitMs = installWaitMs_;
+    in.campaign = campaign_;
+    in.shortcutIcon = shortcutIconFile();
+    in.reporter = reporter_;
+    InstallationJob::Events events;
+    events.onFinished = [this](bool started) {
+        if (events_.onInstallFinished) events_.onInstallFinished(started);
+    };
+    return std::make_shared<InstallationJob>(std::move(in), std::move(events));
 }
 
 void DownloaderModel::stop() {
     NIMBARO_ASSERT_UI_THREAD();
-    // First: a worker that cleared a downloader's stop for a retry checks this flag after it.
     stopping_ = true;
-    retryTimer.stop();
-    spareTimer.stop();
-    if (instanceMutex >= 0) {
-        utility::closeSingleInstanceMutex(instanceMutex);
-        instanceMutex = -1;
+    retryTimer_.stop();
+    spareTimer_.stop();
+    if (instanceMutex_ >= 0) {
+        utility::closeSingleInstanceMutex(instanceMutex_);
+        instanceMutex_ = -1;
     }
-    configDownloader.stop();
-    installerDownloader.stop();
-    extrasDownloader.stop();
-    // Every blocking step of the workers ends on the flag or the aborts above, so these joins are short;
-    // abandoning a thread instead would leave it using the model after its destruction.
-    for (utility::WorkerThread* worker : {&urlThread, &spareThread, &downloadThread, &installThread}) {
+    // Each job aborts its transfer, raises its own stop flag and drops whatever it has not delivered yet.
+    if (configJob_) configJob_->cancel();
+    if (downloadJob_) downloadJob_->cancel();
+    if (installJob_) installJob_->cancel();
+    // Every blocking step of the workers ends on the cancels above, so these joins are short; no transfer
+    // of the model's is left running once stop() returned.
+    for (utility::WorkerThread* worker : {&urlThread_, &spareThread_, &downloadThread_, &installThread_}) {
         worker->requestStop();
         worker->stop(platform::kWaitForever);
     }
-    if (reporter) reporter->disable();
-    uiPoster.cancelAll();
+    reporter_->disable();
 }

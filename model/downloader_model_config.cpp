@@ -1,13 +1,10 @@
-// The remote configuration: the variant document (installer address) and the open-id document (game
-// packages, launch images, title, shortcut, emulator settings), fetched and read on urlThread and handed
-// to the UI thread by posting. The model's fields are written on the UI thread only.
+// The remote configuration as the model sees it: the documents a configuration job brings are applied
+// here, on the UI thread.
+#include "common/log.h"
 #include "model/config_imp.h"
 #include "model/downloader_model.h"
 #include "model/remote_documents.h"
-#include "common/log.h"
-#include "net/vx_curl_downloader.h"
 #include "platform/main_loop.h"
-#include "utility/text_codec.h"
 
 namespace {
 constexpr const char* kFetchFunction = "DownloaderModel::_threadGetPlayerUrl";
@@ -21,28 +18,29 @@ void DownloaderModel::applyVariant(const VariantDocument& doc) {
         NLOG(L"variant document arrived after the download started: ignored");
         return;
     }
-    if (doc.version) playerVersion = *doc.version;
-    if (doc.md5) playerMd5 = *doc.md5;
-    if (doc.url) setPlayerUrl(*doc.url);
-    if (doc.sha256) playerSha256 = *doc.sha256;
-    if (doc.urlSpare) playerUrlSpare = *doc.urlSpare;
+    if (doc.version) playerVersion_ = *doc.version;
+    if (doc.md5) playerMd5_ = *doc.md5;
+    if (doc.url) playerUrl_ = *doc.url;
+    if (doc.sha256) playerSha256_ = *doc.sha256;
+    if (doc.urlSpare) playerUrlSpare_ = *doc.urlSpare;
 }
 
 void DownloaderModel::applyOpenId(const OpenIdDocument& doc) {
     NIMBARO_ASSERT_UI_THREAD();
-    apps.insert(apps.end(), doc.apps.begin(), doc.apps.end());
-    if (doc.launchImageH) launchImageH = *doc.launchImageH;
-    if (doc.launchImageV) launchImageV = *doc.launchImageV;
-    if (doc.title) title = *doc.title;
-    if (doc.runApp) runApp = *doc.runApp;
-    if (doc.qqLink) qqLink = *doc.qqLink;
-    if (doc.shortcutName) shortcutName = *doc.shortcutName;
-    if (doc.shortcutUrl) shortcutUrl = *doc.shortcutUrl;
-    if (doc.heapSize) heapSize = *doc.heapSize;
-    if (doc.adShow) adShow = *doc.adShow;
-    if (doc.cleanModel) cleanModel = *doc.cleanModel;
-    if (doc.runAppStore) runAppStore = *doc.runAppStore;
-    if (doc.useRoot) useRoot = *doc.useRoot;
+    apps_.insert(apps_.end(), doc.apps.begin(), doc.apps.end());
+    CampaignSettings& c = campaign_;
+    if (doc.launchImageH) c.launchImageH = *doc.launchImageH;
+    if (doc.launchImageV) c.launchImageV = *doc.launchImageV;
+    if (doc.title) c.title = *doc.title;
+    if (doc.runApp) c.runApp = *doc.runApp;
+    if (doc.qqLink) c.qqLink = *doc.qqLink;
+    if (doc.shortcutName) c.shortcutName = *doc.shortcutName;
+    if (doc.shortcutUrl) c.shortcutUrl = *doc.shortcutUrl;
+    if (doc.heapSize) c.heapSize = *doc.heapSize;
+    if (doc.adShow) c.adShow = *doc.adShow;
+    if (doc.cleanModel) c.cleanModel = *doc.cleanModel;
+    if (doc.runAppStore) c.runAppStore = *doc.runAppStore;
+    if (doc.useRoot) c.useRoot = *doc.useRoot;
 }
 
 bool DownloaderModel::applyVariantDocument(const std::string& bytes) {
@@ -61,41 +59,12 @@ void DownloaderModel::onConfigurationComplete() {
     if (installWanted_) startInstallPlayer();
 }
 
-// openId, packageName and the command line's packages are final once init started this thread; nothing
-// else here reads a field of the model.
 void DownloaderModel::_threadGetPlayerUrl() {
-    NLOG(L"start get player url");
-    const bool commandLinePackages = !apps.empty();
-    std::wstring url = ConfigImp::instance()->getPlayerInfoUrl();
-    std::string bytes;
-    // A document the reader would refuse anyway is not read any further than that.
-    if (!configDownloader.downloadToMemory(bytes, url, kMaxDocumentBytes) && !isStopping()) {
-        NLOG(L"error 1");
-        sendEvent(L"getPlayerUrl_error", openId);
-        bytes.clear();
-        VxCurlDownloader::downloadMemory(utility::wideToAnsi(url), bytes, &stopping_, kMaxDocumentBytes);
-    }
-    VariantDocument variant = readVariantDocument(bytes, ConfigImp::instance()->variant(), kFetchFunction);
-    if (!variant.isObject && !isStopping()) {
-        NLOG(L"error 2");
-        sendEvent(L"getPlayerUrl_error", openId);
-    }
-    uiPoster.post([this, variant] { applyVariant(variant); });
-
-    std::vector<AppPackageInfo> packages;
-    if (!commandLinePackages) _getPackageByOpenID(packages);
-    uiPoster.post([this] { onConfigurationComplete(); });
+    NIMBARO_ASSERT_UI_THREAD();
+    adopt(configJob_, makeConfigurationJob()).run();
 }
 
-void DownloaderModel::_getPackageByOpenID(std::vector<AppPackageInfo>&) {
-    if (openId.size() > 4 && !isStopping()) {
-        NLOG(L"start get package.");
-        std::wstring url = ConfigImp::instance()->getOpenIdConfigUrl(openId);
-        NLOG(L"get package data by vxcurl ");
-        std::string bytes;
-        VxCurlDownloader::downloadMemory(utility::wideToAnsi(url), bytes, &stopping_, kMaxDocumentBytes);
-        OpenIdDocument doc = readOpenIdDocument(bytes, kOpenIdFunction);
-        uiPoster.post([this, doc] { applyOpenId(doc); });
-    }
-    NLOG(L"package is %s", packageName);
+void DownloaderModel::_getPackageByOpenID() {
+    NIMBARO_ASSERT_UI_THREAD();
+    adopt(configJob_, makeConfigurationJob())._getPackageByOpenID();
 }

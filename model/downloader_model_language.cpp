@@ -1,10 +1,11 @@
-// The market's language bundle: read from the skin into the model's `strings` map.
+// The market's language bundle: read from the skin into the model's strings.
 #include <cerrno>
 #include <thread>
 
+#include "common/log.h"
 #include "model/config_imp.h"
 #include "model/downloader_model.h"
-#include "common/log.h"
+#include "platform/main_loop.h"
 #include "utility/text_codec.h"
 #include "utility/xml_tree.h"
 
@@ -26,15 +27,16 @@ bool DownloaderModel::loadLanguage(const std::wstring& text) {
         if (entry->tag() != L"String") continue;
         std::wstring id = entry->attribute(L"id");
         if (id.empty() || entry->data().empty()) continue;
-        strings[id] = entry->data();
+        strings_[id] = entry->data();
     }
     return true;
 }
 
 bool DownloaderModel::loadLanguageBundle(const std::wstring& newLocale) {
+    NIMBARO_ASSERT_UI_THREAD();
     setLocale(newLocale);
     ConfigImp* config = ConfigImp::instance();
-    config->setRegionCode(languageCode);
+    config->setRegionCode(languageCode_);
     const std::wstring path = config->getLanguageFilePath();
     if (!resourceReader_) {
         NLOG(L"load language %s: no resource reader", path);

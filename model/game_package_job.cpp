@@ -1,6 +1,7 @@
 #include "model/game_package_job.h"
 
 #include "model/game_packages.h"
+#include "platform/main_loop.h"
 #include "platform/system.h"
 
 void GamePackageJob::run(const std::vector<AppPackageInfo>& apps, const std::wstring& installPath) {
@@ -23,10 +24,10 @@ void GamePackageJob::run(const std::vector<AppPackageInfo>& apps, const std::wst
     });
 }
 
-bool GamePackageJob::start(utility::WorkerThread& worker, std::vector<AppPackageInfo> apps,
-                           std::wstring installPath) {
-    utility::Runable* task = utility::makeRunable(
-        [job = shared_from_this(), apps = std::move(apps), installPath = std::move(installPath)] {
+bool GamePackageJob::start(utility::WorkerThread& worker, std::vector<AppPackageInfo> apps, std::wstring installPath) {
+    NIMBARO_ASSERT_UI_THREAD();
+    utility::Runable* task =
+        utility::makeRunable([job = shared_from_this(), apps = std::move(apps), installPath = std::move(installPath)] {
             job->run(apps, installPath);
         });
     if (worker.start(task)) return true;
@@ -35,6 +36,7 @@ bool GamePackageJob::start(utility::WorkerThread& worker, std::vector<AppPackage
 }
 
 void GamePackageJob::cancel() {
+    NIMBARO_ASSERT_UI_THREAD();
     cancelled_ = true;
     poster_.cancelAll();
     downloader_.stop();

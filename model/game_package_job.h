@@ -44,8 +44,8 @@ private:
     void post(std::function<void()> event);
 
     Events events_;
-    net::CHttpDownloader downloader_;
-    utility::UiPoster poster_;
+    net::CHttpDownloader downloader_;  // the worker's transfers; stopped by cancel()
+    utility::UiPoster poster_;         // posts from the worker, cancelled on the UI thread
     uint32_t lastSinkTick_ = 0;  // worker only
     bool cancelled_ = false;     // UI thread only
 };

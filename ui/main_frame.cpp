@@ -104,13 +104,15 @@ void CMainFrame::InitWindow() {
     if (GetHWND()) GetHWND()->setTitle(getText("Title_wndTitle"));
     setText(L"pathedit", model_.getInstallPath());
 
-    model_.onNetProgress = [this](int percent, int downloaded, int total) {
+    DownloaderModel::Events events;
+    events.onNetProgress = [this](int percent, int downloaded, int total) {
         onNetProgress(percent, downloaded, total);
     };
-    model_.onCurlProgress = [this](int percent) { onCurlProgress(percent); };
-    model_.onDownloadSucceeded = [this] { onDownloadSucceeded(); };
-    model_.onDownloadFailed = [this] { onDownloadFailed(); };
-    model_.onInstallFinished = [this](bool started) { onInstallFinished(started); };
+    events.onCurlProgress = [this](int percent) { onCurlProgress(percent); };
+    events.onDownloadFailed = [this] { onDownloadFailed(); };
+    events.onDownloadSucceeded = [this] { onDownloadSucceeded(); };
+    events.onInstallFinished = [this](bool started) { onInstallFinished(started); };
+    model_.setEvents(std::move(events));
 
     locale_ = model_.getLocale();
     bool is9 = ConfigImp::instance()->is9();
@@ -137,11 +139,7 @@ intptr_t CMainFrame::OnDestroy(const platform::WindowEvent& event, bool& handled
     apkTimerId_ = 0;
     installCreepTimer_.stop();
     // The model outlives this window (it is stopped after the UI loop): nothing of it may call back here.
-    model_.onNetProgress = nullptr;
-    model_.onCurlProgress = nullptr;
-    model_.onDownloadSucceeded = nullptr;
-    model_.onDownloadFailed = nullptr;
-    model_.onInstallFinished = nullptr;
+    model_.setEvents({});
     if (apkJob_) apkJob_->cancel();
     apkWorker_.requestStop();
     // The cancelled step ends within moments; a thread still running after this is abandoned with the job,
@@ -212,7 +210,7 @@ void CMainFrame::applyInstallPath(const std::wstring& text) {
                                              config->getInstallSubdir());
     if (ui::services().isValidInstallPath(p)) p = ui::normalizeInstallPath(p);
     // Kept also when it is not valid: the field then shows the error and the install button stays off.
-    model_.installPath = p;
+    model_.setInstallPath(p);
     setText(L"pathedit", p);
     refreshStartPage();
 }

@@ -16,7 +16,7 @@ void CMainFrame::onInstallFinished(bool started) {
     if (started) {
         if (auto* bar = static_cast<SkinUI::CProgressUI*>(pm_.FindControl(L"installprogressbar"))) bar->SetValue(100);
     }
-    const PostInstallAction action = decidePostInstall(model_.apps, model_.packageName);
+    const PostInstallAction action = decidePostInstall(model_.apps(), model_.packageName());
     switch (action.kind) {
         case PostInstallAction::Kind::Finish:
             setFinalButton(!started);
@@ -32,7 +32,7 @@ void CMainFrame::onInstallFinished(bool started) {
             ui::services().quit();
             return;
         case PostInstallAction::Kind::GamePackages: {
-            const std::wstring& gameName = model_.apps.front().gameName;
+            const std::wstring& gameName = model_.apps().front().gameName;
             showPage(3);
             setText(L"apkinstallprogresslabel", getText("progress_downloading_label") + L" " + gameName);
             currentGameName_ = gameName;
@@ -52,7 +52,7 @@ void CMainFrame::startGamePackages() {
     events.onFinished = [this](const std::wstring& last) { launchGame(last); };
     apkJob_ = std::make_shared<GamePackageJob>(std::move(events));
     // Both are final by now: the installation has ended.
-    apkJob_->start(apkWorker_, model_.apps, model_.getInstallPath());
+    apkJob_->start(apkWorker_, model_.apps(), model_.getInstallPath());
 }
 
 void CMainFrame::launchGame(const std::wstring& packageName) {

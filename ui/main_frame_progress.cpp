@@ -62,7 +62,7 @@ void CMainFrame::onDownloadFailed() {
 
 void CMainFrame::onApkProgress(uint64_t downloaded, uint64_t total) {
     std::wstring text = ui::apkProgressText(getText("progress_downloading_label2"), currentGameName_, currentApp_,
-                                            model_.apps.size(), downloaded, total);
+                                            model_.apps().size(), downloaded, total);
     setText(L"apkinstallprogresslabel", text);
     setBar(pm_, L"apkinstallprogressbar", ui::apkBarValue(ui::apkPercent(downloaded, total)));
 }

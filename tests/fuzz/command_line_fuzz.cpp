@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ConfigImp::instance()->reset();
     {
         DownloaderModel model;
-        model.startConfigurationFetch = false;
+        model.setStartConfigurationFetch(false);
         model.initWithFileName(name, newline == std::wstring::npos ? nullptr : commandLine.c_str());
         const int variant = ConfigImp::instance()->variant();
         if (variant != 4 && variant != 64 && variant != 9 && variant != 3) __builtin_trap();

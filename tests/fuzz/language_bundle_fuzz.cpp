@@ -26,12 +26,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string utf8 = fuzz::bytesOf(data, size);
     DownloaderModel* m = model();
-    m->strings.clear();
+    m->setStrings({});
     const bool loaded = m->loadLanguage(utility::multiByteToWide(utf8.c_str(), -1, utility::kCodePageUtf8));
-    if (!loaded && !m->strings.empty()) __builtin_trap();
-    for (const auto& [id, text] : m->strings) {
+    if (!loaded && !m->strings().empty()) __builtin_trap();
+    for (const auto& [id, text] : m->strings()) {
         if (id.empty() || text.empty()) __builtin_trap();
     }
-    m->strings.clear();
+    m->setStrings({});
     return 0;
 }

@@ -28,6 +28,12 @@ std::string bundle(const std::vector<std::pair<std::string, std::string>>& entri
     return text + "</" + root + ">\n";
 }
 
+// The model's text for `id`, "" when it has none.
+std::wstring stringOf(const DownloaderModel& model, const std::wstring& id) {
+    auto it = model.strings().find(id);
+    return it == model.strings().end() ? std::wstring() : it->second;
+}
+
 class LanguageBundle : public ::testing::Test {
 protected:
     void SetUp() override { reset(); }
@@ -105,7 +111,7 @@ TEST_F(LanguageBundle, LoadLanguageTakesTheStringEntries) {
         std::wstring text = utility::utf8ToWide(c.text);
         log_.clear();
         EXPECT_EQ(model.loadLanguage(text), c.loaded);
-        EXPECT_EQ(model.strings, c.strings);
+        EXPECT_EQ(model.strings(), c.strings);
         std::vector<std::wstring> lines = loadLines();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0], L"load language length " + std::to_wstring(text.size()));
@@ -125,7 +131,7 @@ TEST_F(LanguageBundle, StringsAreNeverCleared) {
     ASSERT_TRUE(model.loadLanguage(utility::utf8ToWide(bundle({{"a", "1"}, {"b", "2"}}))));
     ASSERT_TRUE(model.loadLanguage(utility::utf8ToWide(bundle({{"b", "3"}}))));
     EXPECT_FALSE(model.loadLanguage(L"<broken>"));
-    EXPECT_EQ(model.strings, (Strings{{L"a", L"1"}, {L"b", L"3"}}));
+    EXPECT_EQ(model.strings(), (Strings{{L"a", L"1"}, {L"b", L"3"}}));
 }
 
 // The chosen locale decides the market and so the bundle; codes without a bundle of their own read "en".
@@ -150,7 +156,7 @@ TEST_F(LanguageBundle, LocaleChoosesMarketAndBundle) {
         EXPECT_EQ(model.getLocale(), c.locale);
         EXPECT_EQ(model.getLanguageCode(), c.code);
         EXPECT_EQ(ConfigImp::instance()->getRegionCode(), c.code);
-        EXPECT_EQ(model.strings[L"which"], c.bundle);
+        EXPECT_EQ(stringOf(model, L"which"), c.bundle);
         std::vector<std::wstring> lines = loadLines();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0], std::wstring(L"load language language/downloader_") + c.bundle + L".xml");
@@ -185,7 +191,7 @@ TEST_F(LanguageBundle, BundleBytes) {
         DownloaderModel model;
         model.setResourceReader(&SkinUI::CPaintManagerUI::LoadFileData);
         EXPECT_TRUE(model.loadLanguageBundle(L"en_US")) << log_.dump();
-        EXPECT_EQ(model.strings, c.strings);
+        EXPECT_EQ(model.strings(), c.strings);
     }
 }
 
@@ -213,10 +219,10 @@ TEST_F(LanguageBundle, ThreeAttemptsThenGiveUp) {
         }
         DownloaderModel model;
         model.setResourceReader(&SkinUI::CPaintManagerUI::LoadFileData);
-        model.strings[L"kept"] = L"1";
+        model.setStrings({{L"kept", L"1"}});
         log_.clear();
         EXPECT_FALSE(model.loadLanguageBundle(L"it_IT"));
-        EXPECT_EQ(model.strings, (Strings{{L"kept", L"1"}}));
+        EXPECT_EQ(model.strings(), (Strings{{L"kept", L"1"}}));
         std::vector<std::wstring> lines = loadLines();
         ASSERT_EQ(lines.size(), 3 * c.perAttempt.size()) << log_.dump();
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -241,9 +247,9 @@ TEST_F(LanguageBundle, ReadsTheBundleFromTheSkinArchive) {
     DownloaderModel model;
     model.setResourceReader(&SkinUI::CPaintManagerUI::LoadFileData);
     ASSERT_TRUE(model.loadLanguageBundle(L"ko_KR")) << log_.dump();
-    EXPECT_EQ(model.strings[L"Title_wndTitle"], L"\uC124\uCE58");
+    EXPECT_EQ(stringOf(model, L"Title_wndTitle"), L"\uC124\uCE58");
     ASSERT_TRUE(model.loadLanguageBundle(L"it_IT")) << log_.dump();
-    EXPECT_EQ(model.strings[L"Title_wndTitle"], L"Installer");
+    EXPECT_EQ(stringOf(model, L"Title_wndTitle"), L"Installer");
     SkinUI::CPaintManagerUI::ResetSkinResources();
 }
 

@@ -53,7 +53,7 @@ protected:
 TEST_F(LogNames, RecordsCarryTheNameOfTheModelsStep) {
     {
         DownloaderModel model;
-        model.startConfigurationFetch = false;
+        model.setStartConfigurationFetch(false);
         model.initWithFileName(L"nimbaro9_en_12345_x", L"name=G|package=com.g|apkurl=https://h/g.apk");
     }
     PlayerLaunchHooks hooks;

@@ -55,7 +55,7 @@ TEST_F(ModelInit, FileNames) {
     for (const auto& c : cases) {
         ConfigImp::instance()->reset();
         DownloaderModel model;
-        model.startConfigurationFetch = false;
+        model.setStartConfigurationFetch(false);
         model.initWithFileName(c.fileName, nullptr);
         SCOPED_TRACE(testing::Message() << "file name #" << (&c - cases));
         EXPECT_EQ(ConfigImp::instance()->variant(), c.variant);
@@ -63,8 +63,8 @@ TEST_F(ModelInit, FileNames) {
         EXPECT_EQ(model.getLanguageCode(), c.languageCode);
         EXPECT_EQ(model.getLocale(), c.locale);
         EXPECT_EQ(model.getOpenId(), c.openId);
-        EXPECT_EQ(model.packageName, c.package);
-        EXPECT_EQ(model.googleId, c.googleId);
+        EXPECT_EQ(model.packageName(), c.package);
+        EXPECT_EQ(model.googleId(), c.googleId);
         EXPECT_EQ(ConfigImp::instance()->getCampaignName(), c.campaign);
     }
 }
@@ -88,21 +88,21 @@ TEST_F(ModelInit, CommandLines) {
     };
     for (const auto& c : cases) {
         DownloaderModel model;
-        model.startConfigurationFetch = false;
+        model.setStartConfigurationFetch(false);
         model.initWithFileName(L"nimbaro9_en_12345_x", c.commandLine);
         SCOPED_TRACE(testing::Message() << "command line #" << (&c - cases));
-        ASSERT_EQ(model.apps.size(), c.apps);
+        ASSERT_EQ(model.apps().size(), c.apps);
         if (c.apps == 0) continue;
-        EXPECT_EQ(model.apps[0].gameName, c.name);
-        EXPECT_EQ(model.apps[0].packageName, c.package);
-        EXPECT_EQ(model.apps[0].downloadUrl, c.url);
-        EXPECT_TRUE(model.apps[0].gameId.empty());
-        EXPECT_FALSE(model.apps[0].fromAppStore);
+        EXPECT_EQ(model.apps()[0].gameName, c.name);
+        EXPECT_EQ(model.apps()[0].packageName, c.package);
+        EXPECT_EQ(model.apps()[0].downloadUrl, c.url);
+        EXPECT_TRUE(model.apps()[0].gameId.empty());
+        EXPECT_FALSE(model.apps()[0].fromAppStore);
     }
     DownloaderModel nullLine;
-    nullLine.startConfigurationFetch = false;
+    nullLine.setStartConfigurationFetch(false);
     nullLine.initWithFileName(L"nimbaro9_en_12345_x", nullptr);
-    EXPECT_TRUE(nullLine.apps.empty());
+    EXPECT_TRUE(nullLine.apps().empty());
 }
 
 TEST_F(ModelInit, SetLocaleDerivesTheCode) {

@@ -218,9 +218,8 @@ TEST_P(FaultMatrix, EndsInItsOutcomeWithinItsBound) {
     std::string installDir = home.home() + "/Nimbaro/Nimbaro9/";
     int succeeded = 0, failed = 0;
     model = std::make_unique<DownloaderModel>();
-    model->retryPeriodMs = 20;
-    model->onDownloadSucceeded = [&] { ++succeeded; };
-    model->onDownloadFailed = [&] { ++failed; };
+    model->setRetryPeriodMs(20);
+    model->setEvents({.onDownloadFailed = [&] { ++failed; }, .onDownloadSucceeded = [&] { ++succeeded; }});
 
     // The person reads the start page while the documents arrive, then installs.
     const auto started = Clock::now();
@@ -230,7 +229,7 @@ TEST_P(FaultMatrix, EndsInItsOutcomeWithinItsBound) {
         return uint32_t(left > 0 ? left : 0);
     };
     model->initWithFileName(L"nimbaro9_en_12345_x", nullptr);
-    model->installPath = utility::utf8ToWide(installDir);
+    model->setInstallPath(utility::utf8ToWide(installDir));
     ASSERT_TRUE(testing_support::runUiUntil([&] { return model->configurationComplete(); }, msLeft()))
         << "the configuration did not complete within " << row.boundSeconds << " s\n"
         << log->dump();
@@ -244,7 +243,7 @@ TEST_P(FaultMatrix, EndsInItsOutcomeWithinItsBound) {
     std::wstring expectedUrl =
         row.variantRead ? utility::utf8ToWide(installerUrl) : utility::utf8ToWide(hostOf(documentsHost) + kDefaultPath);
     EXPECT_EQ(model->getPlayerUrl(), expectedUrl);
-    EXPECT_EQ(model->title, row.openIdRead ? L"Fault Matrix" : L"") << log->dump();
+    EXPECT_EQ(model->campaign().title, row.openIdRead ? L"Fault Matrix" : L"") << log->dump();
     EXPECT_EQ(succeeded, row.installed ? 1 : 0) << log->dump();
     std::string target = installDir + "Nimbaro";
     if (row.installed)
@@ -277,14 +276,14 @@ TEST_F(FaultHosts, VerySlowInstallerKeepsReportingProgress) {
     ASSERT_TRUE(served->setRoute(kInstallerPath, R"({"file": "setup.bin", "rate": 400000})"));
     pointDeploymentAt(served->baseUrl());
     model = std::make_unique<DownloaderModel>();
-    model->startConfigurationFetch = false;
-    model->installPath = utility::utf8ToWide(home.home() + "/Nimbaro/Nimbaro9/");
+    model->setStartConfigurationFetch(false);
+    model->setInstallPath(utility::utf8ToWide(home.home() + "/Nimbaro/Nimbaro9/"));
     model->setPlayerUrl(utility::utf8ToWide(served->url(kInstallerPath)));
     std::vector<int> percents;
     bool done = false;
-    model->onNetProgress = [&](int percent, int, int) { percents.push_back(percent); };
-    model->onDownloadSucceeded = [&] { done = true; };
-    model->onDownloadFailed = [&] { done = true; };
+    model->setEvents({.onNetProgress = [&](int percent, int, int) { percents.push_back(percent); },
+                      .onDownloadFailed = [&] { done = true; },
+                      .onDownloadSucceeded = [&] { done = true; }});
     model->startDownloadPlayer();
     ASSERT_TRUE(testing_support::runUiUntil([&] { return done; }, 40000));
     ASSERT_GE(percents.size(), 3u) << "about one report a second over some 4 s";

@@ -9,6 +9,7 @@
 
 #include "model/config_imp.h"
 #include "model_fixture.h"
+#include "platform/main_loop.h"
 #include "platform/process.h"
 #include "utility/ini_file.h"
 #include "utility/text_codec.h"
@@ -28,9 +29,9 @@ protected:
         ConfigImp::instance()->setPlayer9();
         installDir = home.home() + "/Nimbaro/Nimbaro9/";
         std::filesystem::create_directories(installDir);
-        model->installPath = utility::utf8ToWide(installDir);
-        model->openId = L"555";
-        model->onInstallFinished = [this](bool s) { started = s ? 1 : 0; };
+        model->setInstallPath(utility::utf8ToWide(installDir));
+        model->setOpenId(L"555");
+        model->setEvents({.onInstallFinished = [this](bool s) { started = s ? 1 : 0; }});
     }
     void placeInstaller() { std::filesystem::copy_file(NIMBARO_FAKE_EMULATOR, installDir + "Nimbaro"); }
     bool runStep() {
@@ -46,18 +47,18 @@ protected:
 
 TEST(InstallerCommandLine, LanguageAndGoogleIdOnlyWhenGiven) {
     DownloaderModel m;
-    m.openId = L"12345";
-    m.installPath = L"/home/u/Nimbaro/Nimbaro9/";
+    m.setOpenId(L"12345");
+    m.setInstallPath(L"/home/u/Nimbaro/Nimbaro9/");
     EXPECT_EQ(m.installerParameters(), L"-silence -downloader -openid=12345 -path=\"/home/u/Nimbaro/Nimbaro9/\"");
-    m.languageCode = L"en";
-    m.googleId = L"g1_g2";
+    m.setLocale(L"en_US");
+    m.setGoogleId(L"g1_g2");
     EXPECT_EQ(m.installerParameters(),
               L"-silence -downloader -openid=12345 -language=en -path=\"/home/u/Nimbaro/Nimbaro9/\" -googleid=g1_g2");
 
     // The tag and the command line are the user's: a value with blanks or quotes adds no argument.
-    m.openId = L"1 -path=/etc";
-    m.googleId = L"g\" x";
-    m.installPath = L"/home/u/a\\";
+    m.setOpenId(L"1 -path=/etc");
+    m.setGoogleId(L"g\" x");
+    m.setInstallPath(L"/home/u/a\\");
     EXPECT_EQ(platform::splitCommandLine(utility::wideToUtf8(m.installerParameters())),
               (std::vector<std::string>{"-silence", "-downloader", "-openid=1 -path=/etc", "-language=en",
                                         "-path=/home/u/a\\", "-googleid=g\" x"}));
@@ -75,7 +76,7 @@ TEST_F(InstallStep, MissingInstallerReportsBothEvents) {
 
 TEST_F(InstallStep, NormalEndIsLabelledWithTheOpenIdAlone) {
     placeInstaller();
-    model->languageCode = L"en";
+    model->setLocale(L"en_US");
     ASSERT_TRUE(runStep());
     EXPECT_EQ(started, 1);
     EXPECT_EQ(installerArgs(),
@@ -90,7 +91,7 @@ TEST_F(InstallStep, NormalEndIsLabelledWithTheOpenIdAlone) {
 TEST_F(InstallStep, InstallerOutlivingItsWaitIsATimeOut) {
     placeInstaller();
     ScopedEnv delay("NIMBARO_FAKE_INSTALL_DELAY_MS", "3000");
-    model->installWaitMs = 300;
+    model->setInstallWaitMs(300);
     ASSERT_TRUE(runStep());
     EXPECT_EQ(started, 1) << "a running installer counts as started";
     ASSERT_TRUE(waitForEvents("download_installComplete", 1));
@@ -119,10 +120,12 @@ TEST_F(InstallStep, SettingsFollowTheCampaign) {
         std::filesystem::remove_all(installDir + "data");
         std::filesystem::create_directories(home.home() + "/.config/autostart");
         testing_support::writeFile(autostart, "[Desktop Entry]\n");
-        model->adShow = c.adShow;
-        model->cleanModel = c.cleanModel;
-        model->useRoot = c.useRoot;
-        model->runAppStore = c.runAppStore;
+        CampaignSettings campaign;
+        campaign.adShow = c.adShow;
+        campaign.cleanModel = c.cleanModel;
+        campaign.useRoot = c.useRoot;
+        campaign.runAppStore = c.runAppStore;
+        model->setCampaign(campaign);
         model->writeEmulatorSettings(utility::utf8ToWide(installDir + "data/data.ini"));
         utility::IniFile ini;
         ini.load(utility::utf8ToWide(installDir + "data/data.ini"));
@@ -137,13 +140,15 @@ TEST_F(InstallStep, ExtrasTitleIconAndShortcut) {
     placeInstaller();
     server.addFile("icon.ico", "ICON");
     server.addFile("h.jpg", "JPEG-H");
-    model->title = L"Nimbaro \x4E2D";
-    model->heapSize = L"2048";
-    model->runApp = L"com.example.game";
-    model->shortcutName = L"My Game";
-    model->shortcutUrl = utility::utf8ToWide(server.url("/icon.ico"));
-    model->launchImageH = utility::utf8ToWide(server.url("/h.jpg"));
-    model->launchImageV = utility::utf8ToWide(server.url("/missing.jpg"));
+    CampaignSettings campaign;
+    campaign.title = L"Nimbaro \x4E2D";
+    campaign.heapSize = L"2048";
+    campaign.runApp = L"com.example.game";
+    campaign.shortcutName = L"My Game";
+    campaign.shortcutUrl = utility::utf8ToWide(server.url("/icon.ico"));
+    campaign.launchImageH = utility::utf8ToWide(server.url("/h.jpg"));
+    campaign.launchImageV = utility::utf8ToWide(server.url("/missing.jpg"));
+    model->setCampaign(campaign);
     ASSERT_TRUE(runStep());
     EXPECT_EQ(readFile(installDir + "data/My Game.ico"), "ICON");
     EXPECT_EQ(readFile(installDir + "data/launch_1920.jpg"), "JPEG-H");
@@ -161,8 +166,10 @@ TEST_F(InstallStep, ExtrasTitleIconAndShortcut) {
 TEST_F(InstallStep, UnsafeShortcutNameWritesNoFileOutsideTheDataFolder) {
     placeInstaller();
     server.addFile("icon.ico", "ICON");
-    model->shortcutName = L"../../escape";
-    model->shortcutUrl = utility::utf8ToWide(server.url("/icon.ico"));
+    CampaignSettings campaign;
+    campaign.shortcutName = L"../../escape";
+    campaign.shortcutUrl = utility::utf8ToWide(server.url("/icon.ico"));
+    model->setCampaign(campaign);
     ASSERT_TRUE(runStep());
     EXPECT_EQ(requestsTo("/icon.ico"), 0u);
     EXPECT_FALSE(std::filesystem::exists(installDir + "escape.ico"));
@@ -200,6 +207,15 @@ TEST_F(InstallStep, ModelDestroyedWhileTheInstallerRunsLeavesItRunning) {
     EXPECT_TRUE(runUiUntil([&] { return processesMentioning("-path=" + installDir).empty(); }, 20000));
 }
 
+// The step ended, but the UI thread has not yet run its report: a stop in between drops the report.
+TEST_F(InstallStep, AReportPostedBeforeTheStopIsDropped) {
+    model->_threadInsPlayer();  // no installer: the step ends at once and posts that nothing started
+    model->stop();
+    platform::MainLoop::drain();
+    EXPECT_EQ(started, -1) << "a stopped model reports nothing to the window";
+    EXPECT_TRUE(waitForEvents("download_installComplete", 1)) << "the step itself did run";
+}
+
 // The installation reads what the open-id document brought: a document slower than the download delays
 // the installation instead of losing its game packages and settings.
 TEST_F(InstallStep, SlowOpenIdDocumentKeepsItsGamePackages) {
@@ -212,19 +228,21 @@ TEST_F(InstallStep, SlowOpenIdDocumentKeepsItsGamePackages) {
     // About six seconds for the document; the installer arrives in moments.
     server.setRoute("/player_files/openidconfig/12345.data", R"({"rate": 60, "file": "openid.json"})");
     server.addFile("openid.json", doc);
-    model->openId = L"100";  // the file name's open-id, 12345, is taken
-    model->startConfigurationFetch = true;
+    model->setOpenId(L"100");  // the file name's open-id, 12345, is taken
+    model->setStartConfigurationFetch(true);
     // Eight ticks for the variant document: long enough on a loaded machine, or the default address fails.
-    model->retryPeriodMs = 500;
+    model->setRetryPeriodMs(500);
     model->initWithFileName(L"nimbaro9_en_12345_x", nullptr);
-    model->installPath = utility::utf8ToWide(installDir);
+    model->setInstallPath(utility::utf8ToWide(installDir));
     size_t appsAtInstall = 0;
-    model->onDownloadSucceeded = [this] { model->startInstallPlayer(); };
-    model->onDownloadFailed = [this] { started = 0; };
-    model->onInstallFinished = [&](bool s) {
+    DownloaderModel::Events events;
+    events.onDownloadFailed = [this] { started = 0; };
+    events.onDownloadSucceeded = [this] { model->startInstallPlayer(); };
+    events.onInstallFinished = [&](bool s) {
         started = s ? 1 : 0;
-        appsAtInstall = model->apps.size();
+        appsAtInstall = model->apps().size();
     };
+    model->setEvents(std::move(events));
     model->startDownloadPlayer();
     ASSERT_TRUE(runUiUntil([this] { return started >= 0; }, 60000)) << "the installation did not end\n" << log->dump();
     EXPECT_TRUE(log->contains(L"installation waits for the configuration")) << "the document was not slower";

@@ -43,22 +43,24 @@ protected:
     void restartModel() {
         model.reset();
         model = std::make_unique<DownloaderModel>();
-        model->startConfigurationFetch = false;
+        model->setStartConfigurationFetch(false);
         succeeded = failed = 0;
         wireModel();
     }
     void wireModel() {
-        model->installPath = utility::utf8ToWide(installDir);
-        model->openId = L"12345";
-        model->onDownloadSucceeded = [this] {
-            ++succeeded;
-            finished = Clock::now();
-        };
-        model->onDownloadFailed = [this] {
+        model->setInstallPath(utility::utf8ToWide(installDir));
+        model->setOpenId(L"12345");
+        DownloaderModel::Events events;
+        events.onNetProgress = [this](int percent, int, int) { lastPercent = percent; };
+        events.onDownloadFailed = [this] {
             ++failed;
             finished = Clock::now();
         };
-        model->onNetProgress = [this](int percent, int, int) { lastPercent = percent; };
+        events.onDownloadSucceeded = [this] {
+            ++succeeded;
+            finished = Clock::now();
+        };
+        model->setEvents(std::move(events));
     }
     void startDownload() {
         started = Clock::now();
@@ -99,8 +101,7 @@ TEST_F(InstallerDownload, QuickDownloadSucceedsWithLabelZero) {
     std::string bytes = patternBytes(2 * 1024 * 1024);
     server.addFile("setup.bin", bytes);
     model->setPlayerUrl(utility::utf8ToWide(server.url("/setup.bin")));
-    model->playerMd5 = utility::md5Hex(bytes);
-    for (auto& c : model->playerMd5) c = char(toupper(c));  // letter case does not matter
+    model->setPlayerMd5(changedCase(utility::md5Hex(bytes)));  // letter case does not matter
     startDownload();
     ASSERT_TRUE(waitForResult());
     EXPECT_EQ(succeeded, 1);
@@ -155,7 +156,7 @@ TEST_F(InstallerDownload, Md5MismatchFailsAndRemovesTheFile) {
     std::string bytes = patternBytes(2 * 1024 * 1024);
     server.addFile("setup.bin", bytes);
     model->setPlayerUrl(utility::utf8ToWide(server.url("/setup.bin")));
-    model->playerMd5 = "0123456789abcdef0123456789abcdef";
+    model->setPlayerMd5("0123456789abcdef0123456789abcdef");
     model->startDownloadPlayer();
     ASSERT_TRUE(waitForResult());
     EXPECT_EQ(failed, 1);
@@ -166,10 +167,10 @@ TEST_F(InstallerDownload, Md5MismatchFailsAndRemovesTheFile) {
 TEST_F(InstallerDownload, AddressArrivingOnTheThirdTickStartsWithoutTheDefault) {
     std::string bytes = patternBytes(64 * 1024);
     server.addFile("late.bin", bytes);
-    model->retryPeriodMs = 20;
+    model->setRetryPeriodMs(20);
     model->startDownloadPlayer();  // no address yet: the retry timer waits
     ASSERT_TRUE(runUiUntil([this] { return model->retryTicks() == 2; }));
-    model->setPlayerUrl(utility::utf8ToWide(server.url("/late.bin")));  // the fetch thread's write
+    model->setPlayerUrl(utility::utf8ToWide(server.url("/late.bin")));  // the variant document's address
     ASSERT_TRUE(waitForResult());
     EXPECT_EQ(model->retryTicks(), 3);
     EXPECT_EQ(succeeded, 1);
@@ -181,7 +182,7 @@ TEST_F(InstallerDownload, AddressThatNeverArrivesFallsBackOnTheEighthTick) {
     ConfigImp::instance()->setPlayer9();
     std::string bytes = patternBytes(2 * 1024 * 1024);
     server.addFile("download/package/Nimbaro9.0.exe", bytes);
-    model->retryPeriodMs = 20;
+    model->setRetryPeriodMs(20);
     model->startDownloadPlayer();
     ASSERT_TRUE(waitForResult());
     EXPECT_EQ(model->retryTicks(), 8);
@@ -207,13 +208,13 @@ TEST_F(InstallerDownload, PlainHttpWithoutMd5IsRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url + std::string(" md5 ") + c.md5);
         model = std::make_unique<DownloaderModel>();
-        model->installPath = utility::utf8ToWide(installDir);
-        model->onDownloadFailed = [this] { ++failed; };
+        model->setInstallPath(utility::utf8ToWide(installDir));
+        model->setEvents({.onDownloadFailed = [this] { ++failed; }});
         log.reset();  // one capture at a time
         log = std::make_unique<testing_support::LogCapture>();
         failed = 0;
         model->setPlayerUrl(utility::utf8ToWide(c.url));
-        model->playerMd5 = c.md5;
+        model->setPlayerMd5(c.md5);
         model->startDownloadPlayer();
         ASSERT_TRUE(runUiUntil([this] { return failed > 0; }, 60000));
         EXPECT_EQ(log->contains(L"plain http and the configuration gives no md5: refused"), c.refused);
@@ -232,7 +233,7 @@ TEST_F(InstallerDownload, AnAttemptCutAtSixtyPercentIsContinuedByTheNextOne) {
     server.setRoute("/setup.bin", R"({"etag": "\"v1\"", "ranges": true, "stall_at": 0.6})");
     net::CHttpClient::setStallTimeoutSeconds(1);
     model->setPlayerUrl(utility::utf8ToWide(server.url("/setup.bin")));
-    model->playerMd5 = utility::md5Hex(bytes);
+    model->setPlayerMd5(utility::md5Hex(bytes));
     startDownload();
     ASSERT_TRUE(waitForResult());
     EXPECT_EQ(succeeded, 1) << log->dump();
@@ -286,7 +287,7 @@ TEST_F(InstallerDownload, TheNextStartContinuesWhatAStoppedStartLeft) {
         ASSERT_TRUE(server.setRoute("/setup.bin", c.route));
         size_t skip = server.requests().size();
         model->setPlayerUrl(utility::utf8ToWide(server.url("/setup.bin")));
-        model->playerMd5 = utility::md5Hex(c.expected);
+        model->setPlayerMd5(utility::md5Hex(c.expected));
         startDownload();
         ASSERT_TRUE(waitForResult());
         EXPECT_EQ(succeeded, 1) << log->dump();
@@ -322,8 +323,8 @@ TEST_F(InstallerDownload, TheSpareMirrorIsTriedOnceAfterEveryAttemptOnTheAddress
         log = std::make_unique<testing_support::LogCapture>();
         size_t skip = server.requests().size();
         model->setPlayerUrl(utility::utf8ToWide(server.url(c.url)));
-        model->playerUrlSpare = utility::utf8ToWide(server.url(c.spare));
-        model->playerMd5 = utility::md5Hex(bytes);
+        model->setPlayerUrlSpare(utility::utf8ToWide(server.url(c.spare)));
+        model->setPlayerMd5(utility::md5Hex(bytes));
         startDownload();
         ASSERT_TRUE(waitForResult());
         EXPECT_EQ(succeeded, c.success ? 1 : 0);
@@ -369,8 +370,8 @@ TEST_F(InstallerDownload, ASha256MismatchFailsAsAnMd5MismatchDoes) {
         log.reset();
         log = std::make_unique<testing_support::LogCapture>();
         model->setPlayerUrl(utility::utf8ToWide(server.url("/setup.bin")));
-        model->playerMd5 = c.md5;
-        model->playerSha256 = c.sha256;
+        model->setPlayerMd5(c.md5);
+        model->setPlayerSha256(c.sha256);
         startDownload();
         ASSERT_TRUE(waitForResult());
         EXPECT_EQ(succeeded, c.success ? 1 : 0);
@@ -401,7 +402,7 @@ TEST(InstallerProgress, ThrottledToOncePerSecondAndUnknownTotalsAssumed) {
     utility::initRuntime();
     DownloaderModel m;
     std::vector<std::tuple<int, int, int>> seen;
-    m.onNetProgress = [&](int p, int d, int t) { seen.emplace_back(p, d, t); };
+    m.setEvents({.onNetProgress = [&](int p, int d, int t) { seen.emplace_back(p, d, t); }});
     EXPECT_TRUE(m.onDownloadProgress(nullptr, 10, 150000000, UINT64_MAX));
     EXPECT_TRUE(m.onDownloadProgress(nullptr, 10, 160000000, 200000000));  // within the second: dropped
     ASSERT_TRUE(runUiUntil([&] { return !seen.empty(); }));

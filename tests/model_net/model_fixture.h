@@ -25,7 +25,7 @@ protected:
         utility::initRuntime();
         ConfigImp::instance()->reset();
         model = std::make_unique<DownloaderModel>();
-        model->startConfigurationFetch = false;
+        model->setStartConfigurationFetch(false);
         log = std::make_unique<testing_support::LogCapture>();  // after initRuntime, which sets the file sink
     }
     void TearDown() override {

@@ -36,16 +36,16 @@ TEST_F(RemoteConfig, VariantMemberOfEachVariantReachesTheModel) {
         DownloaderModel m;
         m._threadGetPlayerUrl();
         platform::MainLoop::drain();  // what the fetch posted to the UI thread
-        EXPECT_EQ(m.playerVersion, c.version) << c.variant;
+        EXPECT_EQ(m.playerVersion(), c.version) << c.variant;
         EXPECT_EQ(m.getPlayerUrl(), c.url) << c.variant;
-        EXPECT_EQ(m.playerMd5, c.md5) << c.variant;
+        EXPECT_EQ(m.playerMd5(), c.md5) << c.variant;
     }
     EXPECT_EQ(eventCount("getPlayerUrl_error"), 0u);
 }
 
 TEST_F(RemoteConfig, LibcurlFetchesWhenTheFirstClientFailsWithOneEvent) {
     server.setRoute(kVariantDocPath, R"({"fail_first": 1, "json": {"kvr4": {"url": "https://h/after-retry"}}})");
-    model->openId = L"12345";
+    model->setOpenId(L"12345");
     model->_threadGetPlayerUrl();
     platform::MainLoop::drain();  // what the fetch posted to the UI thread
     EXPECT_EQ(model->getPlayerUrl(), L"https://h/after-retry");
@@ -60,8 +60,8 @@ TEST_F(RemoteConfig, LibcurlFetchesWhenTheFirstClientFailsWithOneEvent) {
 // counts as pending (an install asked for meanwhile waits for it instead of starting without an address).
 TEST_F(RemoteConfig, DeferredFetchStartsWhenAskedAndOnlyOnce) {
     server.setRoute(kVariantDocPath, R"({"json": {"kvr9": {"url": "https://h/nine"}}})");
-    model->startConfigurationFetch = true;
-    model->deferConfigurationFetch = true;
+    model->setStartConfigurationFetch(true);
+    model->setDeferConfigurationFetch(true);
     model->initWithFileName(L"nimbaro9_en_12345_x", nullptr);
     platform::MainLoop::drain();
     EXPECT_FALSE(model->configurationComplete());
@@ -94,28 +94,29 @@ TEST_F(RemoteConfig, OpenIdDocumentFillsPackagesAndSettings) {
         "title": "Title \u4e2d", "shortcutname": "Game", "shortcuturl": "https://h/i.ico",
         "ad": 0, "cleanmodel": "1", "runappstore": 0, "root": true, "heapsize": "2048",
         "launch_h": "https://h/h.jpg", "launch_V": 7}})");
-    model->openId = L"12345";
+    model->setOpenId(L"12345");
     model->_threadGetPlayerUrl();
     platform::MainLoop::drain();  // what the fetch posted to the UI thread
-    ASSERT_EQ(model->apps.size(), 2u);
-    EXPECT_EQ(model->apps[0].downloadUrl, L"https://h/a.apk");
-    EXPECT_EQ(model->apps[0].packageName, L"com.a");
-    EXPECT_TRUE(model->apps[0].fromAppStore);
-    EXPECT_TRUE(model->apps[0].isXapk);
-    EXPECT_EQ(model->apps[0].obbUrl, L"");
-    EXPECT_EQ(model->apps[0].resolution, L"1280,720");
-    EXPECT_EQ(model->apps[1].gameId, L"77");
-    EXPECT_FALSE(model->apps[1].fromAppStore) << "a number is not the string \"1\"";
-    EXPECT_EQ(model->apps[1].iconUrl, L"") << "a non-string value is ignored";
-    EXPECT_EQ(model->title, L"Title \x4E2D");
-    EXPECT_EQ(model->shortcutName, L"Game");
-    EXPECT_FALSE(model->adShow);
-    EXPECT_FALSE(model->cleanModel) << "a string is not an integer";
-    EXPECT_FALSE(model->runAppStore);
-    EXPECT_EQ(model->useRoot, 1);
-    EXPECT_EQ(model->heapSize, L"2048");
-    EXPECT_EQ(model->launchImageH, L"https://h/h.jpg");
-    EXPECT_EQ(model->launchImageV, L"");
+    ASSERT_EQ(model->apps().size(), 2u);
+    EXPECT_EQ(model->apps()[0].downloadUrl, L"https://h/a.apk");
+    EXPECT_EQ(model->apps()[0].packageName, L"com.a");
+    EXPECT_TRUE(model->apps()[0].fromAppStore);
+    EXPECT_TRUE(model->apps()[0].isXapk);
+    EXPECT_EQ(model->apps()[0].obbUrl, L"");
+    EXPECT_EQ(model->apps()[0].resolution, L"1280,720");
+    EXPECT_EQ(model->apps()[1].gameId, L"77");
+    EXPECT_FALSE(model->apps()[1].fromAppStore) << "a number is not the string \"1\"";
+    EXPECT_EQ(model->apps()[1].iconUrl, L"") << "a non-string value is ignored";
+    const CampaignSettings& campaign = model->campaign();
+    EXPECT_EQ(campaign.title, L"Title \x4E2D");
+    EXPECT_EQ(campaign.shortcutName, L"Game");
+    EXPECT_FALSE(campaign.adShow);
+    EXPECT_FALSE(campaign.cleanModel) << "a string is not an integer";
+    EXPECT_FALSE(campaign.runAppStore);
+    EXPECT_EQ(campaign.useRoot, 1);
+    EXPECT_EQ(campaign.heapSize, L"2048");
+    EXPECT_EQ(campaign.launchImageH, L"https://h/h.jpg");
+    EXPECT_EQ(campaign.launchImageV, L"");
 }
 
 TEST_F(RemoteConfig, DefaultOpenIdAndCommandLinePackagesNeverAskForTheOpenIdDocument) {
@@ -123,11 +124,11 @@ TEST_F(RemoteConfig, DefaultOpenIdAndCommandLinePackagesNeverAskForTheOpenIdDocu
     model->_threadGetPlayerUrl();  // open-id "100"
     platform::MainLoop::drain();   // what the fetch posted to the UI thread
     DownloaderModel withPackage;
-    withPackage.startConfigurationFetch = false;
+    withPackage.setStartConfigurationFetch(false);
     withPackage.initWithFileName(L"nimbaro4_en_12345_x", L"apkurl=https://h/g.apk");
     withPackage._threadGetPlayerUrl();
     platform::MainLoop::drain();  // what the fetch posted to the UI thread
-    EXPECT_EQ(withPackage.title, L"");
+    EXPECT_EQ(withPackage.campaign().title, L"");
     for (const auto& r : server.requests())
         EXPECT_EQ(r.path.find("/player_files/openidconfig/"), std::string::npos) << r.path;
 }
@@ -154,10 +155,10 @@ TEST(OpenIdDocument, TypeRules) {
     for (const auto& c : cases) {
         DownloaderModel m;
         m.applyOpenIdDocument(c.json);
-        EXPECT_EQ(m.adShow, c.adShow) << c.json;
-        EXPECT_EQ(m.cleanModel, c.cleanModel) << c.json;
-        EXPECT_EQ(m.runAppStore, c.runAppStore) << c.json;
-        EXPECT_EQ(m.useRoot, c.useRoot) << c.json;
+        EXPECT_EQ(m.campaign().adShow, c.adShow) << c.json;
+        EXPECT_EQ(m.campaign().cleanModel, c.cleanModel) << c.json;
+        EXPECT_EQ(m.campaign().runAppStore, c.runAppStore) << c.json;
+        EXPECT_EQ(m.campaign().useRoot, c.useRoot) << c.json;
     }
 }
 
@@ -176,14 +177,14 @@ TEST(OpenIdDocument, PackagesQualifyByAddressIdOrName) {
     for (const auto& c : cases) {
         DownloaderModel m;
         m.applyOpenIdDocument(std::string(R"({"result": [)") + c.element + "]}");
-        EXPECT_EQ(m.apps.size(), c.kept ? 1u : 0u) << c.element;
+        EXPECT_EQ(m.apps().size(), c.kept ? 1u : 0u) << c.element;
     }
     DownloaderModel flags;
     flags.applyOpenIdDocument(
         R"({"result": [{"gameid": "1", "from_appstore": "01"}, {"gameid": "2", "from_appstore": "1"}]})");
-    ASSERT_EQ(flags.apps.size(), 2u);
-    EXPECT_FALSE(flags.apps[0].fromAppStore);
-    EXPECT_TRUE(flags.apps[1].fromAppStore);
+    ASSERT_EQ(flags.apps().size(), 2u);
+    EXPECT_FALSE(flags.apps()[0].fromAppStore);
+    EXPECT_TRUE(flags.apps()[1].fromAppStore);
 }
 
 TEST(VariantDocument, MissingOrWrongTypedMembersLeaveTheAddressEmpty) {

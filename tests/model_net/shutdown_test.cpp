@@ -25,10 +25,9 @@ protected:
         ModelWithServer::SetUp();
         ConfigImp::instance()->setPlayer9();
         installDir = home.home() + "/Nimbaro/Nimbaro9/";
-        model->installPath = utility::utf8ToWide(installDir);
-        model->openId = L"12345";
-        model->onDownloadSucceeded = [this] { ++results; };
-        model->onDownloadFailed = [this] { ++results; };
+        model->setInstallPath(utility::utf8ToWide(installDir));
+        model->setOpenId(L"12345");
+        model->setEvents({.onDownloadFailed = [this] { ++results; }, .onDownloadSucceeded = [this] { ++results; }});
     }
     // Destroys the model and returns how long that took.
     std::chrono::milliseconds destroyModel() {
@@ -56,7 +55,7 @@ TEST_F(ModelShutdown, DestroyedWhileAWorkerHangsOnAStalledTransfer) {
         {"configuration: variant document",
          [this] {
              server.setRoute("/player_files/en/tavrel", R"({"json": {"kvr9": {}}, "stall_after": 5})");
-             model->startConfigurationFetch = true;
+             model->setStartConfigurationFetch(true);
              model->initWithFileName(L"nimbaro9_en_12345_x", nullptr);
          },
          "/player_files/en/tavrel"},
@@ -64,7 +63,7 @@ TEST_F(ModelShutdown, DestroyedWhileAWorkerHangsOnAStalledTransfer) {
          [this] {
              server.setRoute("/player_files/en/tavrel", R"({"json": {"kvr9": {"url": "https://h/x"}}})");
              server.setRoute("/player_files/openidconfig/12345.data", R"({"json": {"title": "t"}, "stall_after": 5})");
-             model->startConfigurationFetch = true;
+             model->setStartConfigurationFetch(true);
              model->initWithFileName(L"nimbaro9_en_12345_x", nullptr);
          },
          "/player_files/openidconfig/12345.data"},
@@ -87,9 +86,9 @@ TEST_F(ModelShutdown, DestroyedWhileAWorkerHangsOnAStalledTransfer) {
         SCOPED_TRACE(c.name);
         if (!model) {
             model = std::make_unique<DownloaderModel>();
-            model->startConfigurationFetch = false;
-            model->installPath = utility::utf8ToWide(installDir);
-            model->openId = L"12345";
+            model->setStartConfigurationFetch(false);
+            model->setInstallPath(utility::utf8ToWide(installDir));
+            model->setOpenId(L"12345");
         }
         server.clearRoutes();
         size_t before = requestsTo(c.stalledPath);
@@ -122,6 +121,41 @@ TEST_F(ModelShutdown, StopDuringTheRetryStartsNoLibcurlFallback) {
     EXPECT_FALSE(std::filesystem::exists(installDir + "Nimbaro"));
 }
 
+// A job's step ran to its end, but the UI thread has not yet run what it posted: a stop in between drops
+// it, so a stopped model hands nothing more to the window and a document on its way changes nothing.
+TEST_F(ModelShutdown, WhatAJobPostedBeforeTheStopIsDropped) {
+    server.addFile("setup.bin", patternBytes(64 * 1024));
+    server.setRoute("/player_files/en/tavrel", R"({"json": {"kvr9": {"url": "https://h/from-the-document"}}})");
+    const std::wstring installer = utility::utf8ToWide(server.url("/setup.bin"));
+    struct Case {
+        const char* name;
+        std::function<void()> runStep;  // on this thread, to its end
+        std::wstring addressAfter;
+    } cases[] = {
+        {"configuration", [this] { model->_threadGetPlayerUrl(); }, L""},
+        {"download",
+         [&] {
+             model->setPlayerUrl(installer);
+             model->_threadDownloadPlayer();
+         },
+         installer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model = std::make_unique<DownloaderModel>();
+        model->setStartConfigurationFetch(false);
+        model->setInstallPath(utility::utf8ToWide(installDir));
+        model->setOpenId(L"12345");
+        model->setEvents({.onDownloadFailed = [this] { ++results; }, .onDownloadSucceeded = [this] { ++results; }});
+        c.runStep();
+        model->stop();
+        platform::MainLoop::drain();
+        EXPECT_EQ(results, 0) << "a stopped model reports nothing to the window";
+        EXPECT_EQ(model->getPlayerUrl(), c.addressAfter);
+    }
+    EXPECT_TRUE(std::filesystem::exists(installDir + "Nimbaro")) << "the download itself did run";
+}
+
 // A stopped model starts nothing new: no download, no installation, no configuration.
 TEST_F(ModelShutdown, AStoppedModelStartsNothing) {
     server.addFile("setup.bin", patternBytes(64 * 1024));
@@ -129,8 +163,8 @@ TEST_F(ModelShutdown, AStoppedModelStartsNothing) {
     model->stop();
     model->startDownloadPlayer();
     model->startInstallPlayer();
-    EXPECT_FALSE(model->downloadThread.isAttached());
-    EXPECT_FALSE(model->installThread.isAttached());
+    EXPECT_FALSE(model->downloadThreadStarted());
+    EXPECT_FALSE(model->installThreadStarted());
     EXPECT_EQ(requestsTo("/setup.bin"), 0u);
 }
 

@@ -31,7 +31,7 @@ TEST_F(ApplicationWindow, MadeOnceRaisedOnEveryCallClosedAtExit) {
     CMainFrame::closeMain();
     settle();
     EXPECT_EQ(windowWith(L"maintab"), nullptr);
-    EXPECT_FALSE(bool(model->onInstallFinished)) << "the model no longer calls into the window";
+    EXPECT_FALSE(bool(model->events().onInstallFinished)) << "the model no longer calls into the window";
     CMainFrame::showMain(*model);
     settle();
     EXPECT_EQ(windowWith(L"maintab"), nullptr) << "not made again while the installer leaves";

@@ -49,7 +49,7 @@ TEST_F(Closing, OutsideADownloadAsksToConfirm) {
     for (int percent : {0, 100}) {
         SCOPED_TRACE(percent);
         open();
-        if (percent) model->onNetProgress(percent, 1000000, 1000000);
+        if (percent) model->events().onNetProgress(percent, 1000000, 1000000);
         click(L"closebtn");
         ASSERT_EQ(openBoxes(), std::vector<std::wstring>{L"Do you want to stop the installation?"});
         EXPECT_EQ(boxText(L"titlelabel"), L"Prompt");
@@ -123,7 +123,7 @@ TEST_F(Closing, DuringTheDownloadOffersTheBrowser) {
         quits = 0;
         open();
         frame->showPage(2);
-        model->onNetProgress(37, 1000000, 2700000);
+        model->events().onNetProgress(37, 1000000, 2700000);
         click(L"closebtn");
         ASSERT_EQ(openBoxes(), std::vector<std::wstring>{L"Slow download? Download faster with browser"});
         EXPECT_EQ(boxText(L"titlelabel"), L"Prompt");
@@ -149,7 +149,7 @@ TEST_F(Closing, FailedDownloadOffersTheBrowserAndStays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(utility::wideToUtf8(c.button));
         openedUrls.clear();
-        model->onDownloadFailed();
+        model->events().onDownloadFailed();
         settle();
         ASSERT_EQ(openBoxes(),
                   std::vector<std::wstring>{L"Failed to download simulator kernel, please use browser to try"});
@@ -165,7 +165,7 @@ TEST_F(Closing, FailedDownloadOffersTheBrowserAndStays) {
 
 TEST_F(Closing, FinishPageClosesAtOnce) {
     open();
-    model->onInstallFinished(true);
+    model->events().onInstallFinished(true);
     ASSERT_EQ(page(), 4);
     click(L"closebtn");
     EXPECT_TRUE(openBoxes().empty());
@@ -180,15 +180,15 @@ TEST_F(Closing, EscapeClosesInEveryState) {
         open();
         if (state == 1) {
             frame->showPage(2);
-            model->onNetProgress(37, 1000000, 2700000);
+            model->events().onNetProgress(37, 1000000, 2700000);
         }
-        if (state == 2) model->onInstallFinished(true);
+        if (state == 2) model->events().onInstallFinished(true);
         static_cast<platform::HeadlessWindow*>(frame->GetHWND())->pressKey(platform::Key::Escape);
         settle();
         EXPECT_TRUE(mainWindowGone());
         EXPECT_TRUE(openBoxes().empty()) << "no prompt";
         EXPECT_EQ(quits, 1);
-        EXPECT_FALSE(bool(model->onNetProgress)) << "the model no longer calls into the window";
+        EXPECT_FALSE(bool(model->events().onNetProgress)) << "the model no longer calls into the window";
     }
 }
 

@@ -186,10 +186,10 @@ TEST_P(WindowFaultMatrix, ShowsItsOutcomeWithinItsBound) {
                         .count();
         return uint32_t(left > 0 ? left : 0);
     };
-    model->startConfigurationFetch = true;
-    model->retryPeriodMs = 20;
+    model->setStartConfigurationFetch(true);
+    model->setRetryPeriodMs(20);
     model->initWithFileName(L"nimbaro9_en_12345_x", nullptr);
-    model->installPath = utility::utf8ToWide(installDir);
+    model->setInstallPath(utility::utf8ToWide(installDir));
     open();
     // The person reads the start page while the documents arrive.
     ASSERT_TRUE(waitFor([&] { return model->configurationComplete(); }, msLeft()));

@@ -28,8 +28,8 @@ TEST_F(FinishPage, FailedInstallationSendsThePersonToTheBrowser) {
         openedUrls.clear();
         quits = 0;
         open();
-        if (c.lastPercent) model->onNetProgress(c.lastPercent, 1000, 1000);
-        model->onInstallFinished(false);
+        if (c.lastPercent) model->events().onNetProgress(c.lastPercent, 1000, 1000);
+        model->events().onInstallFinished(false);
         ASSERT_EQ(page(), 4);
         EXPECT_EQ(text(L"tastenowbtn"), L"Redownload");
         click(L"tastenowbtn");
@@ -58,7 +58,7 @@ TEST_F(FinishPage, PickedLanguageMovesModelAndMarket) {
     EXPECT_EQ(frame->locale(), L"ko_KR");
     EXPECT_EQ(model->getLocale(), L"ko_KR");
     EXPECT_EQ(ConfigImp::instance()->getRegionCode(), model->getLanguageCode());
-    EXPECT_FALSE(model->strings.empty()) << "the market's bundle was read from the skin";
+    EXPECT_FALSE(model->strings().empty()) << "the market's bundle was read from the skin";
     EXPECT_EQ(text(L"protocollinkbtn"), L"<u>User Agreement</u>") << "texts applied again, without extra markup";
 }
 

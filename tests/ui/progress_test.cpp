@@ -47,7 +47,7 @@ TEST_F(ProgressPage, InstallerDownloadTextsAndBar) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case #" << (&c - cases));
         ConfigImp::instance()->setRegionCode(c.market);
-        model->onNetProgress(c.percent, c.downloaded, c.total);
+        model->events().onNetProgress(c.percent, c.downloaded, c.total);
         EXPECT_EQ(text(L"downloadProgressLabel"), c.sizes);
         EXPECT_EQ(text(L"loadingprogresslabel"), c.status);
         EXPECT_EQ(barValue(L"installprogressbar"), c.bar);
@@ -57,13 +57,13 @@ TEST_F(ProgressPage, InstallerDownloadTextsAndBar) {
 
 TEST_F(ProgressPage, EmptySizesChangeNothingAndMinusOneAsksForPatience) {
     openOnProgressPage();
-    model->onNetProgress(45, 60000000, 134217728);
-    model->onNetProgress(50, 0, 134217728);
-    model->onNetProgress(50, 1000, 0);
+    model->events().onNetProgress(45, 60000000, 134217728);
+    model->events().onNetProgress(50, 0, 134217728);
+    model->events().onNetProgress(50, 1000, 0);
     EXPECT_EQ(text(L"loadingprogresslabel"), L"Downloading...(45%)");
     EXPECT_EQ(barValue(L"installprogressbar"), 28);
     EXPECT_EQ(frame->downloadPercent(), 45);
-    model->onNetProgress(-1, 0, 0);
+    model->events().onNetProgress(-1, 0, 0);
     EXPECT_EQ(text(L"loadingprogresslabel"), L"Getting version info...");
     EXPECT_EQ(text(L"downloadProgressLabel"), L"");
     EXPECT_EQ(frame->downloadPercent(), 45);
@@ -72,7 +72,7 @@ TEST_F(ProgressPage, EmptySizesChangeNothingAndMinusOneAsksForPatience) {
 TEST_F(ProgressPage, FallbackDownloadMovesOnlyTheBar) {
     openOnProgressPage();
     for (auto [percent, bar] : {std::pair{0, 3}, {1, 3}, {50, 50}, {100, 100}}) {
-        model->onCurlProgress(percent);
+        model->events().onCurlProgress(percent);
         EXPECT_EQ(barValue(L"installprogressbar"), bar) << percent;
     }
     EXPECT_EQ(text(L"loadingprogresslabel"), L"Preparing to download");
@@ -91,8 +91,8 @@ TEST_F(ProgressPage, InstallationCreepsToOneHundredAndStays) {
 
 TEST_F(ProgressPage, InstallerThatNeverStartsEndsOnTheRedownloadButton) {
     openOnProgressPage();
-    model->onNetProgress(80, 1000000, 1250000);
-    model->onDownloadSucceeded();  // no installer file: the installation step fails at once
+    model->events().onNetProgress(80, 1000000, 1250000);
+    model->events().onDownloadSucceeded();  // no installer file: the installation step fails at once
     EXPECT_EQ(text(L"loadingprogresslabel"), L"Installing, please wait...");
     EXPECT_FALSE(visible(L"downloadProgressLabel"));
     ASSERT_TRUE(waitFor([&] { return page() == 4; }));

@@ -97,10 +97,10 @@ TEST_F(StartPage, TypedFoldersBecomeInstallFolders) {
     click(L"userdefinitionBtn");
     for (const Case& c : cases) {
         SCOPED_TRACE(utility::wideToUtf8(L"typed \"" + c.typed + L"\""));
-        model->installPath = utility::utf8ToWide(installDir);
+        model->setInstallPath(utility::utf8ToWide(installDir));
         frame->refreshStartPage();
         typeFolder(c.typed);
-        EXPECT_EQ(model->installPath, c.stored) << "stored even when invalid";
+        EXPECT_EQ(model->getInstallPath(), c.stored) << "stored even when invalid";
         EXPECT_EQ(text(L"pathedit"), c.stored);
         EXPECT_EQ(visible(L"errorpathnoticeui"), !c.valid);
         EXPECT_EQ(enabled(L"installnowbtn"), c.valid);
@@ -118,10 +118,10 @@ TEST_F(StartPage, PickedFolderIsApplied) {
     click(L"userdefinitionBtn");
     click(L"browsebtn");
     EXPECT_EQ(askedTitle, SkinUI::getText("Label_choice_path"));
-    EXPECT_EQ(model->installPath, home() + L"/Games/Nimbaro/Nimbaro9/");
+    EXPECT_EQ(model->getInstallPath(), home() + L"/Games/Nimbaro/Nimbaro9/");
     answer.reset();
     click(L"browsebtn");
-    EXPECT_EQ(model->installPath, home() + L"/Games/Nimbaro/Nimbaro9/") << "a cancelled dialog changes nothing";
+    EXPECT_EQ(model->getInstallPath(), home() + L"/Games/Nimbaro/Nimbaro9/") << "a cancelled dialog changes nothing";
 }
 
 TEST_F(StartPage, InstallButtonChecks) {
@@ -142,7 +142,7 @@ TEST_F(StartPage, InstallButtonChecks) {
         open();
         if (!c.accept) click(L"acceptprotocolopt");
         freeMB = c.freeMB;
-        if (!c.path.empty()) model->installPath = c.path;
+        if (!c.path.empty()) model->setInstallPath(c.path);
         EXPECT_EQ(frame->checkBeforeInstall(), c.box.empty());
         settle();
         std::vector<std::wstring> boxes = openBoxes();
@@ -158,7 +158,7 @@ TEST_F(StartPage, InstallButtonChecks) {
         }
         frame->GetHWND()->destroy();
         settle();
-        model->installPath = utility::utf8ToWide(installDir);
+        model->setInstallPath(utility::utf8ToWide(installDir));
     }
 }
 

@@ -52,9 +52,9 @@ void MainFrameFixture::SetUp() {
 
     installDir = home.home() + "/Nimbaro/Nimbaro9/";
     model = std::make_unique<DownloaderModel>();
-    model->startConfigurationFetch = false;
-    model->installPath = utility::utf8ToWide(installDir);
-    model->openId = L"555";
+    model->setStartConfigurationFetch(false);
+    model->setInstallPath(utility::utf8ToWide(installDir));
+    model->setOpenId(L"555");
 
     ui::Services& s = ui::services();
     s.openUrl = [this](const std::wstring& address) {

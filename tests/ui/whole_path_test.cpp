@@ -85,7 +85,7 @@ TEST_F(WholePath, InstallShowsLiveProgressThenTheFinishButtonStartsTheEmulator) 
 }
 
 TEST_F(WholePath, CampaignWithAPackageNameStartsTheEmulatorDirectly) {
-    model->packageName = L"com.example.game";
+    model->setPackageName(L"com.example.game");
     open();
     click(L"installnowbtn");
     ASSERT_TRUE(waitFor([&] { return quits > 0; }, 60000));
@@ -117,9 +117,9 @@ TEST_F(WholePath, FirstRecordDecidesHowTheEmulatorGetsItsGame) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(installDir + "qxplayer.args.jsonl");
         quits = 0;
-        model->apps = {c.app};
+        model->setApps({c.app});
         open();
-        model->onInstallFinished(true);
+        model->events().onInstallFinished(true);
         EXPECT_EQ(quits, 1);
         EXPECT_NE(page(), 3) << "no game page";
         ASSERT_TRUE(waitForFile(installDir + "qxplayer.args.jsonl"));
@@ -149,9 +149,9 @@ TEST_F(GamePage, CountsFillsAndInstallsThenStartsTheLastGame) {
     two.gameName = L"Game Two";
     two.obbUrl = wideUrl("/two.obb");
     two.resolution = L"1920,1080";
-    model->apps = {one, two};
+    model->setApps({one, two});
     open();
-    model->onInstallFinished(true);
+    model->events().onInstallFinished(true);
     ASSERT_EQ(page(), 3);
     EXPECT_EQ(text(L"apkinstallprogresslabel"), L"Preparing to download Game One");
 
@@ -195,9 +195,9 @@ TEST_F(GamePage, ClosingDuringTheDownloadStopsTheStep) {
     game.downloadUrl = wideUrl("/slow-big.apk");
     game.packageName = L"com.example.big";
     game.gameName = L"Big";
-    model->apps = {game};
+    model->setApps({game});
     open();
-    model->onInstallFinished(true);
+    model->events().onInstallFinished(true);
     ASSERT_TRUE(waitFor([&] { return text(L"apkinstallprogresslabel").find(L"KB / 1M") != std::wstring::npos; }));
     static_cast<platform::HeadlessWindow*>(frame->GetHWND())->pressKey(platform::Key::Escape);
     settle();
