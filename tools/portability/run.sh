@@ -20,6 +20,7 @@ cache="${NIMBARO_PORTABILITY_CACHE:-/var/cache/nimbaro-portability}"
 out="$(realpath -m "${NIMBARO_PORTABILITY_OUT:-$root/build/portability}")"
 systems=(${NIMBARO_PORTABILITY_SYSTEMS:-bookworm trixie})
 uid=4242 # the desktop user inside the systems
+chroot="$(command -v chroot)"
 
 [ "$prepare" = 1 ] || [ -x "$installer" ] || { echo "no installer at $installer (scripts/release.sh writes it)" >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "run.sh needs root (debootstrap, chroot, mounts)" >&2; exit 2; }
@@ -55,10 +56,16 @@ bootstrap() {
   packages="$(packages_of "$suite")"
   if [ -f "$dir/.nimbaro-ready" ] && [ "$(cat "$dir/.nimbaro-ready")" = "$packages" ]; then return 0; fi
   echo "making a $suite root file system in $dir from $mirror (once)"
-  rm -rf "$dir"
   mkdir -p "$cache"
-  debootstrap --variant=minbase --include="$packages" "$suite" "$dir" "$mirror" >"$cache/$suite.log" 2>&1 ||
-    { tail -n 20 "$cache/$suite.log" >&2; return 1; }
+  local attempt
+  for attempt in 1 2 3; do # a mirror may answer a file with an error now and then
+    rm -rf "$dir"
+    if debootstrap --variant=minbase --include="$packages" "$suite" "$dir" "$mirror" >"$cache/$suite.log" 2>&1; then
+      break
+    fi
+    tail -n 5 "$cache/$suite.log" >&2
+    [ "$attempt" -lt 3 ] || return 1
+  done
   chroot "$dir" groupadd -g "$uid" desk
   chroot "$dir" useradd -u "$uid" -g "$uid" -M -d /nonexistent desk
   chroot "$dir" apt-get clean
@@ -156,7 +163,7 @@ run_in() {
     XDG_STATE_HOME="$home/.local/state" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
     XDG_RUNTIME_DIR="$home/run" NIMBARO_DEPLOYMENT=/nimbaro/deployment.ini GIO_USE_PROXY_RESOLVER=dummy \
     no_proxy=127.0.0.1,localhost ${DISPLAY_IN:+DISPLAY=$DISPLAY_IN} \
-    chroot --userspec="$uid:$uid" "$dir" "$@"
+    "$chroot" --userspec="$uid:$uid" "$dir" "$@"
 }
 fresh_home() { # fresh_home SYSTEM_DIR NAME: a new home folder inside the system, printed as seen inside
   local inside="/nimbaro/$2"
@@ -201,7 +208,8 @@ for suite in "${systems[@]}"; do
   home="$(fresh_home "$dir" home-silent)"
   code=0
   run_in "$dir" "$home" timeout 300 /nimbaro/nimbaro9_en_12345_x 'silent=1' >"$work/$suite-silent.out" 2>&1 || code=$?
-  if [ "$code" -eq 0 ] && [ -s "$dir$home/Nimbaro/Nimbaro9/qxplayer.args.jsonl" ]; then
+  # The emulator is started detached: the stand-in writes down its arguments after the installer ended.
+  if [ "$code" -eq 0 ] && poll 30 test -s "$dir$home/Nimbaro/Nimbaro9/qxplayer.args.jsonl"; then
     silent[$suite]="yes"
   else
     silent[$suite]="no (exit $code)"
