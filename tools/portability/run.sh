@@ -43,7 +43,7 @@ fi
 [ -n "$mirror" ] || { echo "no Debian mirror found in /etc/apt; set NIMBARO_PORTABILITY_MIRROR" >&2; exit 2; }
 
 # The run-time libraries of a GTK 3 desktop (Debian 13 renamed some for 64-bit time), and for the test only
-# ca-certificates, dbus and python3.
+# ca-certificates, dbus (with dbus-x11 for the session bus dconf asks for) and python3.
 packages_of() {
   case "$1" in
     bookworm) echo libgtk-3-0,libcurl4,libsoup-3.0-0,libarchive13,libssl3,ca-certificates,dbus,dbus-x11,python3 ;;
@@ -58,6 +58,11 @@ bootstrap() {
   echo "making a $suite root file system in $dir from $mirror (once)"
   mkdir -p "$cache"
   local attempt
+  # A folder still mounted into (an earlier run that was killed) would take the host's /dev with it.
+  if grep -qF " $dir/" /proc/self/mountinfo; then
+    echo "$dir has mounts left from an earlier run; unmount them first" >&2
+    return 1
+  fi
   for attempt in 1 2 3; do # a mirror may answer a file with an error now and then
     rm -rf "$dir"
     if debootstrap --variant=minbase --include="$packages" "$suite" "$dir" "$mirror" >"$cache/$suite.log" 2>&1; then
