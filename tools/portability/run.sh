@@ -85,7 +85,10 @@ fi
 mounted=()
 unmount_all() {
   local i
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount "${mounted[$i]}" 2>/dev/null || true; done
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+    umount "${mounted[$i]}" 2>/dev/null || umount --lazy "${mounted[$i]}" ||
+      echo "could not unmount ${mounted[$i]}" >&2
+  done
   mounted=()
 }
 mount_into() { # mount_into TARGET mount-arguments...
@@ -161,6 +164,8 @@ start_page_painted() {
 }
 
 # run_in SYSTEM_DIR HOME command...: as the desktop user inside the system, with a fresh home in $HOME.
+# The programs run under dbus-run-session, as in a desktop session: without a bus, GIO would start one through
+# X11 that outlives the run and holds the system's /dev.
 run_in() {
   local dir="$1" home="$2"
   shift 2
@@ -212,7 +217,8 @@ for suite in "${systems[@]}"; do
   # Silent install: exit code 0 and the stand-in emulator started.
   home="$(fresh_home "$dir" home-silent)"
   code=0
-  run_in "$dir" "$home" timeout 300 /nimbaro/nimbaro9_en_12345_x 'silent=1' >"$work/$suite-silent.out" 2>&1 || code=$?
+  run_in "$dir" "$home" timeout 300 dbus-run-session -- /nimbaro/nimbaro9_en_12345_x 'silent=1' \
+    >"$work/$suite-silent.out" 2>&1 || code=$?
   # The emulator is started detached: the stand-in writes down its arguments after the installer ended.
   if [ "$code" -eq 0 ] && poll 30 test -s "$dir$home/Nimbaro/Nimbaro9/qxplayer.args.jsonl"; then
     silent[$suite]="yes"
@@ -223,7 +229,8 @@ for suite in "${systems[@]}"; do
 
   # First frame: the window shows its painted start page on the host's X server.
   home="$(fresh_home "$dir" home-window)"
-  DISPLAY_IN="$display" run_in "$dir" "$home" /bin/sh -c 'echo $$ >"$1"; exec /nimbaro/nimbaro9_en_12345_x' \
+  DISPLAY_IN="$display" run_in "$dir" "$home" dbus-run-session -- \
+    /bin/sh -c 'echo $$ >"$1"; exec /nimbaro/nimbaro9_en_12345_x' \
     sh "$home/window.pid" >"$work/$suite-window.out" 2>&1 &
   window_job=$!
   poll 10 test -s "$dir$home/window.pid" && window_pid="$(cat "$dir$home/window.pid")"
