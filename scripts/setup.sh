@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Idempotent: a second run changes nothing.
+# `scripts/setup.sh demo` installs only what building the installer and running the demo need (DEMO_PACKAGES),
+# so that a newcomer's first window does not wait for the test tools.
 set -euo pipefail
 
 PACKAGES=(
@@ -13,6 +15,17 @@ PACKAGES=(
   desktop-file-utils weston
   zenity
 )
+
+# Building the installer (and its release), the local HTTPS server and the demo under Xvfb.
+DEMO_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libgtk-3-dev libstb-dev libarchive-dev libcurl4-openssl-dev libsoup-3.0-dev glib-networking
+  rapidjson-dev libssl-dev libfmt-dev fonts-wqy-microhei
+  python3 openssl xvfb xauth xdotool imagemagick
+)
+if [ "${1:-}" = "demo" ]; then
+  PACKAGES=("${DEMO_PACKAGES[@]}")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,5 +1,7 @@
 #include "render_test_support.h"
 
+// The PNG writer is compiled here, once for each test program that uses these helpers.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
 #include <cstdlib>

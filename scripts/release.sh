@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the file people download: dist/nimbaro-installer (optimised, stripped, its skin inside) and its line
+# in dist/SHA256SUMS. Fails, leaving no file, when it needs more at run time than every GTK 3 desktop has
+# (tests/release/check_dependencies.py).
+#   scripts/release.sh [extra cmake args, e.g. -DNIMBARO_RESOURCE_HOST=...]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+bash scripts/setup.sh demo
+dir="$root/build-release"
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$root"
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+# Only this run's settings count: the deployment hosts of an earlier run must not stay in the cache.
+rm -f "$dir/CMakeCache.txt"
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMBARO_TESTS=OFF "${launcher[@]}" "$@" >/dev/null
+cmake --build "$dir" --target nimbaro-installer
+
+mkdir -p dist
+rm -f dist/nimbaro-installer dist/SHA256SUMS
+strip --strip-all -o dist/nimbaro-installer.tmp "$dir/app/nimbaro-installer"
+if ! /usr/bin/python3 tests/release/check_dependencies.py dist/nimbaro-installer.tmp; then
+  rm -f dist/nimbaro-installer.tmp
+  exit 1
+fi
+mv dist/nimbaro-installer.tmp dist/nimbaro-installer
+(cd dist && sha256sum nimbaro-installer >SHA256SUMS)
+echo "dist/nimbaro-installer: $(stat -c %s dist/nimbaro-installer) bytes"
+cat dist/SHA256SUMS

@@ -1,0 +1,3 @@
+int release_planted(void);
+
+int main(void) { return release_planted() == 7 ? 0 : 1; }
