@@ -1,47 +1,18 @@
 // WindowBase: what both window providers share. Sections: construction and dispatch, showing and state,
-// geometry and appearance, pointer (hover, capture, hit-testing, drags), keyboard, frame (caption and resize
-// zones), tooltip, timers and posts.
+// geometry and appearance, pointer (the link to the window's WindowPointer), keyboard, frame (size, move,
+// close, paint), tooltip, timers and posts.
 #include "platform/window_base.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <cstdlib>
+#include <utility>
 
 #include "platform/main_loop.h"
 #include "platform/system.h"
 
 namespace platform {
 namespace {
-
-constexpr uint32_t kModifierBits = keystate::Shift | keystate::Control | keystate::Alt;
-// A resting pointer may tremble this far without restarting the hover delay.
-constexpr int kHoverSlack = 2;
-
-bool isEdge(HitArea a) { return a != HitArea::Client && a != HitArea::Caption; }
-
-Cursor edgeCursor(HitArea a) {
-    switch (a) {
-        case HitArea::Left:
-        case HitArea::Right: return Cursor::SizeWE;
-        case HitArea::Top:
-        case HitArea::Bottom: return Cursor::SizeNS;
-        case HitArea::TopLeft:
-        case HitArea::BottomRight: return Cursor::SizeNWSE;
-        case HitArea::TopRight:
-        case HitArea::BottomLeft: return Cursor::SizeNESW;
-        default: return Cursor::Arrow;
-    }
-}
-
-uint32_t buttonBit(MouseButton b) {
-    switch (b) {
-        case MouseButton::Left: return keystate::LeftButton;
-        case MouseButton::Right: return keystate::RightButton;
-        case MouseButton::Middle: return keystate::MiddleButton;
-    }
-    return 0;
-}
 
 WindowEvent makeEvent(Message m) {
     WindowEvent e;
@@ -88,8 +59,8 @@ WindowBase::WindowBase(const WindowOptions& options, WindowHandler* handler)
       title_(options.title),
       bounds_(options.bounds),
       resizable_(options.resizable),
-      doubleClicks_(options.doubleClicks),
-      translucent_(options.translucent) {
+      translucent_(options.translucent),
+      pointer_(pointerLink_, options.doubleClicks) {
     assert(handler && "a window needs a handler");
     if (bounds_.right < bounds_.left) bounds_.right = bounds_.left;
     if (bounds_.bottom < bounds_.top) bounds_.bottom = bounds_.top;
@@ -98,7 +69,7 @@ WindowBase::WindowBase(const WindowOptions& options, WindowHandler* handler)
 WindowBase::~WindowBase() {
     *self_ = nullptr;
     killAllTimers();
-    cancelHover();
+    pointer_.cancelHover();
 }
 
 bool WindowBase::dispatch(WindowEvent& event) {
@@ -110,10 +81,7 @@ bool WindowBase::dispatch(WindowEvent& event) {
     bool handled = handler_->onMessage(*this, event);
     if (!*self) return handled;
     --dispatchDepth_;
-    if (dispatchDepth_ == 0 && leaveCheckPending_) {
-        leaveCheckPending_ = false;
-        releaseAfterInput();
-    }
+    if (dispatchDepth_ == 0) pointer_.messageDone();
     return handled;
 }
 
@@ -130,9 +98,7 @@ void WindowBase::show(bool activate) {
 void WindowBase::hide() {
     if (destroying_ || !visible_) return;
     auto self = self_;
-    heldButtons_ = 0;
-    if (captured_) releaseCapture();
-    if (inside_) leave();
+    pointer_.windowHidden();
     if (gone(self)) return;
     visible_ = false;
     nativeHide();
@@ -160,15 +126,7 @@ void WindowBase::setEnabled(bool enabled) {
     if (destroying_ || enabled_ == enabled) return;
     if (!enabled) {
         auto self = self_;
-        // Nothing may stay half-pressed or hovered in a window that no longer hears the mouse.
-        heldButtons_ = 0;
-        pointerOutside_ = false;
-        if (captured_) {
-            captured_ = false;
-            if (grabbed_) nativeGrabPointer(false);
-            grabbed_ = false;
-        }
-        if (inside_) leave();
+        pointer_.windowDisabled();
         if (gone(self)) return;
     }
     enabled_ = enabled;
@@ -184,13 +142,12 @@ void WindowBase::destroy() {
     destroying_ = true;
     auto self = self_;
     killAllTimers();
-    cancelHover();
+    pointer_.cancelHover();
     if (tooltipVisible_) {
         tooltipVisible_ = false;
         nativeHideTooltip();
     }
-    if (grabbed_) nativeGrabPointer(false);
-    grabbed_ = captured_ = false;
+    pointer_.abandonCapture(true);
     WindowEvent e = makeEvent(Message::Destroy);
     dispatch(e);
     if (!*self) return;
@@ -205,9 +162,9 @@ void WindowBase::feedNativeDestroyed() {
     nativeGone_ = true;
     auto self = self_;
     killAllTimers();
-    cancelHover();
+    pointer_.cancelHover();
     tooltipVisible_ = false;
-    grabbed_ = captured_ = false;
+    pointer_.abandonCapture(false);
     WindowEvent e = makeEvent(Message::Destroy);
     dispatch(e);
     if (!*self) return;
@@ -318,255 +275,72 @@ void WindowBase::invalidate(const Rect& r) {
 // ---- pointer ----
 
 void WindowBase::setCapture() {
-    if (destroying_ || captured_) return;
-    captured_ = true;
-    // While a button is held the pointer is ours already; only a capture without one needs a grab.
-    if (heldButtons_ == 0) grabbed_ = nativeGrabPointer(true);
+    if (!destroying_) pointer_.setCapture();
 }
 
-void WindowBase::releaseCapture() {
-    if (!captured_) return;
-    captured_ = false;
-    if (grabbed_) {
-        grabbed_ = false;
-        nativeGrabPointer(false);
-    }
-    // Inside a message the leave waits until that message is done, so it never arrives in the middle of it.
-    if (dispatchDepth_ > 0)
-        leaveCheckPending_ = true;
-    else
-        releaseAfterInput();
-}
-
-void WindowBase::releaseAfterInput() {
-    if (heldButtons_ != 0 || captured_ || !pointerOutside_) return;
-    pointerOutside_ = false;
-    if (inside_) leave();
-}
-
-void WindowBase::leave() {
-    inside_ = false;
-    cancelHover();
-    WindowEvent e = makeEvent(Message::MouseLeave);
-    e.point = lastPoint_;
-    dispatch(e);
-}
+void WindowBase::releaseCapture() { pointer_.releaseCapture(); }
 
 void WindowBase::trackHover(uint32_t delayMs) {
-    if (destroying_ || !inside_) return;
-    hoverDelay_ = std::max<uint32_t>(delayMs, 1);
-    restartHover(lastPoint_);
-}
-
-void WindowBase::restartHover(Point p) {
-    cancelHover();
-    hoverAnchor_ = p;
-    auto self = self_;
-    hoverTimer_ = MainLoop::addTimer(hoverDelay_, [self] {
-        WindowBase* w = *self;
-        if (!w) return;
-        MainLoop::removeTimer(w->hoverTimer_);  // one-shot
-        w->hoverTimer_ = 0;
-        if (!w->inside_ || !w->acceptsInput()) return;
-        WindowEvent e = makeEvent(Message::MouseHover);
-        e.point = w->lastPoint_;
-        e.keyState = w->heldButtons_;
-        w->dispatch(e);
-    });
-}
-
-void WindowBase::cancelHover() {
-    if (hoverTimer_ == 0) return;
-    MainLoop::removeTimer(hoverTimer_);
-    hoverTimer_ = 0;
-}
-
-void WindowBase::updateCursor(Point p) {
-    auto self = self_;
-    HitArea area = handler_->hitTest(*this, p);
-    if (gone(self)) return;
-    if (isEdge(area)) {
-        setCursor(resizable_ && sizeState_ != SizeState::Maximized ? edgeCursor(area) : Cursor::Arrow);
-        return;
-    }
-    if (area == HitArea::Caption) {
-        setCursor(Cursor::Arrow);
-        return;
-    }
-    WindowEvent e = makeEvent(Message::SetCursor);
-    e.point = p;
-    e.keyState = heldButtons_;
-    bool handled = dispatch(e);
-    if (gone(self)) return;
-    if (!handled) setCursor(Cursor::Arrow);
+    if (!destroying_) pointer_.trackHover(delayMs);
 }
 
 void WindowBase::feedMotion(Point p, uint32_t keyState) {
-    if (!acceptsInput()) return;
-    auto self = self_;
-    bool within = clientRect().contains(p);
-    lastPoint_ = p;
-    if (heldButtons_ != 0 || captured_) {
-        pointerOutside_ = !within;
-    } else if (!within) {
-        // Without a button or capture the pointer cannot move outside and still reach us: it has left.
-        if (inside_) leave();
-        return;
-    }
-    uint32_t ks = (keyState & kModifierBits) | heldButtons_;
-    if (!inside_ && within) {
-        inside_ = true;
-        WindowEvent e = makeEvent(Message::MouseEnter);
-        e.point = p;
-        e.keyState = ks;
-        dispatch(e);
-        if (gone(self)) return;
-    }
-    if (heldButtons_ == 0 && !captured_) {
-        updateCursor(p);
-        if (gone(self)) return;
-    }
-    if (hoverTimer_ != 0 &&
-        (std::abs(p.x - hoverAnchor_.x) > kHoverSlack || std::abs(p.y - hoverAnchor_.y) > kHoverSlack))
-        restartHover(p);
-    WindowEvent e = makeEvent(Message::MouseMove);
-    e.point = p;
-    e.keyState = ks;
-    dispatch(e);
+    if (acceptsInput()) pointer_.motion(p, keyState);
 }
 
 void WindowBase::feedCrossing(bool enter, Crossing mode, Point p, uint32_t keyState) {
-    if (!acceptsInput()) return;
-    // Our own capture grab moves the pointer nowhere.
-    if (grabbed_ && mode != Crossing::Normal) return;
-    if (enter) {
-        if (mode == Crossing::Grab) return;
-        pointerOutside_ = false;
-        if (!inside_ && clientRect().contains(p)) feedMotion(p, keyState);
-        return;
-    }
-    if (mode == Crossing::Grab) {
-        // Someone else holds the pointer now (a desktop drag, a modal dialog). Its release goes to them and
-        // no fresh leave reaches us when they let go, so the pointer counts as gone now.
-        auto self = self_;
-        heldButtons_ = 0;
-        pointerOutside_ = false;
-        if (captured_) {
-            captured_ = false;
-            WindowEvent e = makeEvent(Message::CaptureLost);
-            e.point = lastPoint_;
-            dispatch(e);
-            if (gone(self)) return;
-        }
-        if (inside_) leave();
-        return;
-    }
-    if (heldButtons_ != 0 || captured_) {
-        pointerOutside_ = true;  // the leave waits for the release
-        return;
-    }
-    if (inside_) leave();
+    if (acceptsInput()) pointer_.crossing(enter, mode, p, keyState);
 }
 
 void WindowBase::feedButton(MouseButton button, bool press, Point p, uint32_t keyState, uint32_t time) {
-    if (!acceptsInput()) return;
-    auto self = self_;
-    uint32_t bit = buttonBit(button);
-    uint32_t modifiers = keyState & kModifierBits;
-    lastPoint_ = p;
-
-    if (press) {
-        if (button == MouseButton::Left && heldButtons_ == 0 && !captured_) {
-            HitArea area = handler_->hitTest(*this, p);
-            if (gone(self)) return;
-            bool drag = area == HitArea::Caption || (isEdge(area) && resizable_ && sizeState_ != SizeState::Maximized);
-            if (drag) {
-                // The desktop moves or sizes the window; the press and its release are not ours.
-                cancelHover();
-                lastClickValid_ = false;
-                if (area == HitArea::Caption)
-                    nativeBeginMoveDrag(button, clientToScreen(p), time);
-                else
-                    nativeBeginResizeDrag(area, button, clientToScreen(p), time);
-                return;
-            }
-        }
-        if (!inside_ && clientRect().contains(p)) {
-            inside_ = true;
-            WindowEvent enter = makeEvent(Message::MouseEnter);
-            enter.point = p;
-            enter.keyState = modifiers | heldButtons_;
-            dispatch(enter);
-            if (gone(self)) return;
-        }
-        heldButtons_ |= bit;
-        pointerOutside_ = false;
-        Message m = Message::MButtonDown;
-        if (button == MouseButton::Right) m = Message::RButtonDown;
-        if (button == MouseButton::Left) {
-            bool twice = doubleClicks_ && lastClickValid_ && time - lastClickTime_ <= doubleClickTime() &&
-                         std::abs(p.x - lastClickPoint_.x) <= doubleClickDistance() &&
-                         std::abs(p.y - lastClickPoint_.y) <= doubleClickDistance();
-            m = twice ? Message::LButtonDblClk : Message::LButtonDown;
-            lastClickValid_ = !twice;
-            lastClickTime_ = time;
-            lastClickPoint_ = p;
-        }
-        WindowEvent e = makeEvent(m);
-        e.point = p;
-        e.keyState = modifiers | heldButtons_;
-        dispatch(e);
-        return;
-    }
-
-    // A release whose press we did not deliver (a desktop drag, another window's press) is not ours.
-    if ((heldButtons_ & bit) == 0) return;
-    heldButtons_ &= ~bit;
-    pointerOutside_ = !clientRect().contains(p);
-    Message m = button == MouseButton::Left    ? Message::LButtonUp
-                : button == MouseButton::Right ? Message::RButtonUp
-                                               : Message::MButtonUp;
-    WindowEvent e = makeEvent(m);
-    e.point = p;
-    e.keyState = modifiers | heldButtons_;
-    bool handled = dispatch(e);
-    if (gone(self)) return;
-    if (button == MouseButton::Right && !handled) {
-        WindowEvent menu = makeEvent(Message::ContextMenu);
-        menu.point = p;
-        menu.keyState = modifiers | heldButtons_;
-        dispatch(menu);
-        if (gone(self)) return;
-    }
-    releaseAfterInput();
+    if (acceptsInput()) pointer_.button(button, press, p, keyState, time);
 }
 
 void WindowBase::feedWheel(int delta, Point p, uint32_t keyState) {
-    if (!acceptsInput() || delta == 0) return;
-    WindowEvent e = makeEvent(Message::MouseWheel);
-    e.point = p;
-    e.keyState = (keyState & kModifierBits) | heldButtons_;
-    e.wheelDelta = delta;
-    dispatch(e);
+    if (acceptsInput()) pointer_.wheel(delta, p, keyState);
 }
 
 void WindowBase::feedGrabBroken() {
-    if (destroying_) return;
-    heldButtons_ = 0;
-    grabbed_ = false;
-    if (!captured_) return;
-    captured_ = false;
-    WindowEvent e = makeEvent(Message::CaptureLost);
-    e.point = lastPoint_;
-    dispatch(e);
+    if (!destroying_) pointer_.grabBroken();
 }
+
+bool WindowBase::PointerLink::sendPointerMessage(WindowEvent& event) { return window_.dispatch(event); }
+bool WindowBase::PointerLink::windowDestroyed() const { return window_.destroying_; }
+bool WindowBase::PointerLink::handlingMessage() const { return window_.dispatchDepth_ > 0; }
+bool WindowBase::PointerLink::acceptsInput() const { return window_.acceptsInput(); }
+Rect WindowBase::PointerLink::clientArea() const { return window_.clientRect(); }
+HitArea WindowBase::PointerLink::hitTest(Point p) { return window_.handler_->hitTest(window_, p); }
+
+bool WindowBase::PointerLink::canResize() const {
+    return window_.resizable_ && window_.sizeState_ != SizeState::Maximized;
+}
+
+void WindowBase::PointerLink::setCursor(Cursor cursor) { window_.setCursor(cursor); }
+bool WindowBase::PointerLink::grabPointer(bool grab) { return window_.nativeGrabPointer(grab); }
+
+void WindowBase::PointerLink::beginMoveDrag(MouseButton button, Point p, uint32_t time) {
+    window_.nativeBeginMoveDrag(button, window_.clientToScreen(p), time);
+}
+
+void WindowBase::PointerLink::beginResizeDrag(HitArea edge, MouseButton button, Point p, uint32_t time) {
+    window_.nativeBeginResizeDrag(edge, button, window_.clientToScreen(p), time);
+}
+
+uint32_t WindowBase::PointerLink::doubleClickTime() const { return window_.doubleClickTime(); }
+int WindowBase::PointerLink::doubleClickDistance() const { return window_.doubleClickDistance(); }
+
+uint64_t WindowBase::PointerLink::addTimer(uint32_t periodMs, std::function<void()> tick) {
+    return MainLoop::addTimer(periodMs, std::move(tick));
+}
+
+void WindowBase::PointerLink::removeTimer(uint64_t handle) { MainLoop::removeTimer(handle); }
 
 // ---- keyboard ----
 
 void WindowBase::feedKey(bool press, Key key, uint32_t keyState, bool composing) {
     if (!acceptsInput()) return;
     WindowEvent e = makeEvent(press ? Message::KeyDown : Message::KeyUp);
-    e.keyState = (keyState & kModifierBits) | heldButtons_;
+    e.keyState = (keyState & kModifierBits) | pointer_.heldButtons();
     e.key = key;
     e.imeComposing = composing;
     dispatch(e);
@@ -577,7 +351,7 @@ void WindowBase::feedText(const std::u32string& text) {
     for (char32_t c : text) {
         if (gone(self) || !acceptsInput()) return;
         WindowEvent e = makeEvent(Message::Char);
-        e.keyState = heldButtons_;
+        e.keyState = pointer_.heldButtons();
         e.character = c;
         dispatch(e);
     }
@@ -622,7 +396,7 @@ void WindowBase::feedFrame(const Rect& r, SizeState state) {
     bounds_ = r;
     sizeState_ = state;
     if (resized) {
-        if (state == SizeState::Minimized) cancelHover();
+        if (state == SizeState::Minimized) pointer_.cancelHover();
         applyShape();
         WindowEvent e = makeEvent(Message::Size);
         e.size = Size{r.width(), r.height()};

@@ -1,23 +1,20 @@
 #pragma once
 // The provider-neutral half of a window: state, timers, posted messages, and the translation of raw
-// pointer, key and frame input into our messages (enter/leave/hover, capture, double clicks, caption and
-// resize drags, cursors, disabling). A provider feeds raw input in and carries out the native* requests;
-// the headless provider feeds synthetic input through the very same path, so its tests cover this logic.
+// pointer, key and frame input into our messages. The pointer's part (enter/leave/hover, capture, double
+// clicks, caption and resize drags, cursors) is a WindowPointer the window feeds and answers. A provider
+// feeds raw input in and carries out the native* requests; the headless provider feeds synthetic input
+// through the very same path, so its tests cover this logic.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/window.h"
+#include "platform/window_pointer.h"
 
 namespace platform {
-
-// How a crossing came about. Grab: a grab elsewhere (a desktop move/resize drag, a modal dialog) took the
-// pointer; no fresh leave follows when it ends, so it counts as leaving at once. Ungrab: that grab ended.
-enum class Crossing { Normal, Grab, Ungrab };
-
-enum class MouseButton { Left, Middle, Right };
 
 // A rounded rectangle of `size` with corner ellipse `ellipse`, as rows of rectangles (top to bottom).
 // Empty when the ellipse is 0 in either direction (no cut).
@@ -69,7 +66,7 @@ public:
 
     void setCapture() override;
     void releaseCapture() override;
-    bool hasCapture() const override { return captured_; }
+    bool hasCapture() const override { return pointer_.hasCapture(); }
     void trackHover(uint32_t delayMs) override;
     void setTextInputArea(const Rect& clientRect) override;
 
@@ -138,18 +135,37 @@ protected:
     // Shared with posted closures: null once the window object is gone.
     std::shared_ptr<WindowBase*> selfRef() const { return self_; }
     bool acceptsInput() const { return !destroying_ && enabled_ && visible_; }
-    bool pointerGrabbed() const { return grabbed_; }
+    bool pointerGrabbed() const { return pointer_.grabbed(); }
     const Rect& textInputArea() const { return textInputArea_; }
     // Tells providers to stop touching the handler: set before their teardown.
     void markNativeGone() { nativeGone_ = true; }
     bool nativeGone() const { return nativeGone_; }
 
 private:
-    void leave();
-    void releaseAfterInput();
-    void updateCursor(Point p);
-    void restartHover(Point p);
-    void cancelHover();
+    // The window as its pointer machine sees it.
+    class PointerLink final : public PointerHost {
+    public:
+        explicit PointerLink(WindowBase& window) : window_(window) {}
+        bool sendPointerMessage(WindowEvent& event) override;
+        bool windowDestroyed() const override;
+        bool handlingMessage() const override;
+        bool acceptsInput() const override;
+        Rect clientArea() const override;
+        HitArea hitTest(Point p) override;
+        bool canResize() const override;
+        void setCursor(Cursor cursor) override;
+        bool grabPointer(bool grab) override;
+        void beginMoveDrag(MouseButton button, Point p, uint32_t time) override;
+        void beginResizeDrag(HitArea edge, MouseButton button, Point p, uint32_t time) override;
+        uint32_t doubleClickTime() const override;
+        int doubleClickDistance() const override;
+        uint64_t addTimer(uint32_t periodMs, std::function<void()> tick) override;
+        void removeTimer(uint64_t handle) override;
+
+    private:
+        WindowBase& window_;
+    };
+
     void applyShape();
     void killAllTimers();
     void finishDestroy();
@@ -161,7 +177,6 @@ private:
     std::wstring title_;
     Rect bounds_;
     bool resizable_;
-    bool doubleClicks_;
     bool visible_ = false;
     bool enabled_ = true;
     bool focused_ = false;
@@ -179,20 +194,8 @@ private:
     bool nativeGone_ = false;
     int dispatchDepth_ = 0;
 
-    // Pointer
-    bool inside_ = false;
-    bool pointerOutside_ = false;  // seen outside while a button was held or the mouse captured
-    uint32_t heldButtons_ = 0;     // keystate bits of presses delivered to the handler
-    bool captured_ = false;
-    bool grabbed_ = false;  // captured with a pointer grab of our own
-    bool leaveCheckPending_ = false;
-    Point lastPoint_{-1, -1};
-    bool lastClickValid_ = false;
-    uint32_t lastClickTime_ = 0;
-    Point lastClickPoint_;
-    uint64_t hoverTimer_ = 0;
-    uint32_t hoverDelay_ = 0;
-    Point hoverAnchor_;
+    PointerLink pointerLink_{*this};
+    WindowPointer pointer_;
 
     bool tooltipVisible_ = false;
     std::wstring tooltipText_;

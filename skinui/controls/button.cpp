@@ -118,55 +118,34 @@ void CButtonUI::DoEvent(TEventUI& event) {
     CLabelUI::DoEvent(event);
 }
 
+const TAttributeHandler<CButtonUI> CButtonUI::kAttributes[] = {
+    {L"normalimage", SetImageAttribute<&CButtonUI::normalImage_>},
+    {L"hotimage", SetImageAttribute<&CButtonUI::hotImage_>},
+    {L"pushedimage", SetImageAttribute<&CButtonUI::pushedImage_>},
+    {L"focusedimage", SetImageAttribute<&CButtonUI::focusedImage_>},
+    {L"disabledimage", SetImageAttribute<&CButtonUI::disabledImage_>},
+    {L"foreimage", SetImageAttribute<&CButtonUI::foreImage_>},
+    {L"hotforeimage", SetImageAttribute<&CButtonUI::hotForeImage_>},
+    {L"standardimage", SetImageAttribute<&CButtonUI::standardImage_>},
+    {L"redFilePath", SetImageAttribute<&CButtonUI::redImage_>},
+    {L"showred", SetBoolAttribute<&CButtonUI::showRed_>},
+    {L"fadedelta", [](CButtonUI& b, const std::wstring& v) { b.fadeDelta_ = std::clamp(ParseInteger(v), 0, 255); }},
+    {L"hotbkcolor", SetColorAttribute<&CButtonUI::hotBkColor_>},
+    {L"pushbkcolor", SetColorAttribute<&CButtonUI::pushedBkColor_>},
+    {L"disabledbkcolor", SetColorAttribute<&CButtonUI::disabledBkColor_>},
+    {L"hottextcolor", SetColorAttribute<&CButtonUI::hotTextColor_>},
+    {L"pushedtextcolor", SetColorAttribute<&CButtonUI::pushedTextColor_>},
+    {L"focusedtextcolor", SetColorAttribute<&CButtonUI::focusedTextColor_>},
+    {L"hotbordercolor", SetColorAttribute<&CButtonUI::hotBorderColor_>},
+    {L"showcursor", SetBoolAttribute<&CButtonUI::showCursor_>},
+    {L"drawmulline", [](CButtonUI& b, const std::wstring& v) { b.SetAttribute(L"multiline", v); }},
+    {L"redFilePathEnlarge", IgnoreAttribute<CButtonUI>},  // never in that mode
+};
+
 void CButtonUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
-    auto image = [&](TDrawInfo& info) {
-        info.Set(value);
-        Invalidate();
-    };
-    if (name == L"normalimage")
-        image(normalImage_);
-    else if (name == L"hotimage")
-        image(hotImage_);
-    else if (name == L"pushedimage")
-        image(pushedImage_);
-    else if (name == L"focusedimage")
-        image(focusedImage_);
-    else if (name == L"disabledimage")
-        image(disabledImage_);
-    else if (name == L"foreimage")
-        image(foreImage_);
-    else if (name == L"hotforeimage")
-        image(hotForeImage_);
-    else if (name == L"standardimage")
-        image(standardImage_);
-    else if (name == L"redFilePath")
-        image(redImage_);
-    else if (name == L"showred")
-        showRed_ = ParseBool(value);
-    else if (name == L"fadedelta")
-        fadeDelta_ = std::clamp(ParseInteger(value), 0, 255);
-    else if (name == L"hotbkcolor")
-        hotBkColor_ = ParseColor(value);
-    else if (name == L"pushbkcolor")
-        pushedBkColor_ = ParseColor(value);
-    else if (name == L"disabledbkcolor")
-        disabledBkColor_ = ParseColor(value);
-    else if (name == L"hottextcolor")
-        hotTextColor_ = ParseColor(value);
-    else if (name == L"pushedtextcolor")
-        pushedTextColor_ = ParseColor(value);
-    else if (name == L"focusedtextcolor")
-        focusedTextColor_ = ParseColor(value);
-    else if (name == L"hotbordercolor")
-        hotBorderColor_ = ParseColor(value);
-    else if (name == L"showcursor")
-        showCursor_ = ParseBool(value);
-    else if (name == L"drawmulline")
-        SetAttribute(L"multiline", value);
-    else if (name.ends_with(L"EnlargeImage") || name == L"redFilePathEnlarge") {
-    }  // never in that mode
-    else
-        CLabelUI::SetAttribute(name, value);
+    if (ApplyAttribute(kAttributes, *this, name, value)) return;
+    if (name.ends_with(L"EnlargeImage")) return;  // never in that mode
+    CLabelUI::SetAttribute(name, value);
 }
 
 uint32_t CButtonUI::CurrentTextColor() const {
@@ -294,27 +273,18 @@ bool COptionUI::Activate() {
     return true;
 }
 
+const TAttributeHandler<COptionUI> COptionUI::kAttributes[] = {
+    {L"group", [](COptionUI& o, const std::wstring& v) { o.SetGroup(v); }},
+    {L"selected", [](COptionUI& o, const std::wstring& v) { o.Selected(ParseBool(v)); }},
+    {L"selectedimage", SetImageAttribute<&COptionUI::selectedImage_>},
+    {L"selectedhotimage", SetImageAttribute<&COptionUI::selectedHotImage_>},
+    {L"selecteddisabledimage", SetImageAttribute<&COptionUI::selectedDisabledImage_>},
+    {L"selectedbkcolor", SetColorAttribute<&COptionUI::selectedBkColor_>},
+    {L"selectedtextcolor", SetColorAttribute<&COptionUI::selectedTextColor_>},
+};
+
 void COptionUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
-    auto image = [&](TDrawInfo& info) {
-        info.Set(value);
-        Invalidate();
-    };
-    if (name == L"group")
-        SetGroup(value);
-    else if (name == L"selected")
-        Selected(ParseBool(value));
-    else if (name == L"selectedimage")
-        image(selectedImage_);
-    else if (name == L"selectedhotimage")
-        image(selectedHotImage_);
-    else if (name == L"selecteddisabledimage")
-        image(selectedDisabledImage_);
-    else if (name == L"selectedbkcolor")
-        selectedBkColor_ = ParseColor(value);
-    else if (name == L"selectedtextcolor")
-        selectedTextColor_ = ParseColor(value);
-    else
-        CButtonUI::SetAttribute(name, value);
+    if (!ApplyAttribute(kAttributes, *this, name, value)) CButtonUI::SetAttribute(name, value);
 }
 
 uint32_t COptionUI::CurrentTextColor() const {

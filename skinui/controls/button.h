@@ -53,6 +53,9 @@ protected:
     uint32_t hotBkColor_ = 0, pushedBkColor_ = 0, disabledBkColor_ = 0;
     uint32_t hotTextColor_ = 0, pushedTextColor_ = 0, focusedTextColor_ = 0;
     uint32_t hotBorderColor_ = 0;
+
+private:
+    static const TAttributeHandler<CButtonUI> kAttributes[];
 };
 
 class COptionUI : public CButtonUI {
@@ -80,6 +83,9 @@ protected:
     bool selected_ = false;
     TDrawInfo selectedImage_, selectedHotImage_, selectedDisabledImage_;
     uint32_t selectedBkColor_ = 0, selectedTextColor_ = 0;
+
+private:
+    static const TAttributeHandler<COptionUI> kAttributes[];
 };
 
 class CCheckBoxUI : public COptionUI {

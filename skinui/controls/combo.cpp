@@ -305,50 +305,53 @@ void CComboUI::DoEvent(TEventUI& event) {
     CControlUI::DoEvent(event);
 }
 
+const TAttributeHandler<CComboUI> CComboUI::kAttributes[] = {
+    {L"textpadding",
+     [](CComboUI& c, const std::wstring& v) {
+         c.textPadding_ = ParseRect(v);
+         c.Invalidate();
+     }},
+    {L"showtext",
+     [](CComboUI& c, const std::wstring& v) {
+         c.showText_ = ParseBool(v);
+         c.Invalidate();
+     }},
+    // "true": the shown text takes the items' text colour instead of the combo's.
+    {L"showtextcolor",
+     [](CComboUI& c, const std::wstring& v) {
+         c.showTextColor_ = ParseBool(v);
+         c.Invalidate();
+     }},
+    {L"textcolor",
+     [](CComboUI& c, const std::wstring& v) {
+         c.textColor_ = ParseColor(v);
+         c.Invalidate();
+     }},
+    {L"hotbkcolor", SetColorAttribute<&CComboUI::hotBkColor_>},
+    {L"pushedbkcolor", SetColorAttribute<&CComboUI::pushedBkColor_>},
+    {L"normalimage", SetImageAttribute<&CComboUI::normalImage_>},
+    {L"hotimage", SetImageAttribute<&CComboUI::hotImage_>},
+    {L"pushedimage", SetImageAttribute<&CComboUI::pushedImage_>},
+    {L"focusedimage", SetImageAttribute<&CComboUI::focusedImage_>},
+    {L"disabledimage", SetImageAttribute<&CComboUI::disabledImage_>},
+    {L"dropbox", [](CComboUI& c, const std::wstring& v) { c.dropBoxAttributes_ = v; }},
+    {L"dropboxsize",
+     [](CComboUI& c, const std::wstring& v) {
+         SkinSize size = ParseSize(v);
+         c.dropBoxSize_ = {std::max(0, size.cx), std::max(0, size.cy)};
+     }},
+};
+
 void CComboUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
-    auto image = [&](TDrawInfo& info) {
-        info.Set(value);
-        Invalidate();
-    };
+    // The items' look, shared with the drop-down's stand-ins.
     if (listInfo_.SetAttribute(name, value)) {
         NeedUpdate();
         if (drop_) drop_->Rebuild();
-    } else if (name == L"textpadding") {
-        textPadding_ = ParseRect(value);
-        Invalidate();
-    } else if (name == L"showtext") {
-        showText_ = ParseBool(value);
-        Invalidate();
-    } else if (name == L"showtextcolor") {
-        // "true": the shown text takes the items' text colour instead of the combo's.
-        showTextColor_ = ParseBool(value);
-        Invalidate();
-    } else if (name == L"textcolor") {
-        textColor_ = ParseColor(value);
-        Invalidate();
-    } else if (name == L"hotbkcolor")
-        hotBkColor_ = ParseColor(value);
-    else if (name == L"pushedbkcolor")
-        pushedBkColor_ = ParseColor(value);
-    else if (name == L"normalimage")
-        image(normalImage_);
-    else if (name == L"hotimage")
-        image(hotImage_);
-    else if (name == L"pushedimage")
-        image(pushedImage_);
-    else if (name == L"focusedimage")
-        image(focusedImage_);
-    else if (name == L"disabledimage")
-        image(disabledImage_);
-    else if (name.ends_with(L"EnlargeImage")) {
-    }  // never in that mode
-    else if (name == L"dropbox")
-        dropBoxAttributes_ = value;
-    else if (name == L"dropboxsize") {
-        SkinSize size = ParseSize(value);
-        dropBoxSize_ = {std::max(0, size.cx), std::max(0, size.cy)};
-    } else
-        CContainerUI::SetAttribute(name, value);
+        return;
+    }
+    if (ApplyAttribute(kAttributes, *this, name, value)) return;
+    if (name.ends_with(L"EnlargeImage")) return;  // never in that mode
+    CContainerUI::SetAttribute(name, value);
 }
 
 void CComboUI::PaintBkColor(cairo_t* cr) {

@@ -76,6 +76,7 @@ public:
 
 private:
     friend class CComboWnd;
+    static const TAttributeHandler<CComboUI> kAttributes[];
     // The drop-down window is gone.
     void dropDownClosed(CComboWnd* drop);
     // Destroys an open drop-down at once (the combo or its window is going away).

@@ -320,40 +320,26 @@ void CEditUI::DoEvent(TEventUI& event) {
 
 // ---- attributes ----
 
+const TAttributeHandler<CEditUI> CEditUI::kAttributes[] = {
+    {L"readonly", [](CEditUI& e, const std::wstring& v) { e.SetReadOnly(ParseBool(v)); }},
+    {L"numberonly", [](CEditUI& e, const std::wstring& v) { e.SetNumberOnly(ParseBool(v)); }},
+    {L"password", [](CEditUI& e, const std::wstring& v) { e.SetPasswordMode(ParseBool(v)); }},
+    {L"autoselall", SetBoolAttribute<&CEditUI::autoSelectAll_>},
+    {L"maxchar", [](CEditUI& e, const std::wstring& v) { e.SetMaxChar(size_t(std::max(0, ParseInteger(v)))); }},
+    {L"normalimage", SetImageAttribute<&CEditUI::normalImage_>},
+    {L"hotimage", SetImageAttribute<&CEditUI::hotImage_>},
+    {L"focusedimage", SetImageAttribute<&CEditUI::focusedImage_>},
+    {L"disabledimage", SetImageAttribute<&CEditUI::disabledImage_>},
+    {L"standardimage", SetImageAttribute<&CEditUI::standardImage_>},
+    {L"nativebkcolor", SetColorAttribute<&CEditUI::nativeBkColor_>},
+    {L"caretcolor", SetColorAttribute<&CEditUI::caretColor_>},
+    {L"hotbordercolor", SetColorAttribute<&CEditUI::hotBorderColor_>},
+};
+
 void CEditUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
-    auto image = [&](TDrawInfo& info) {
-        info.Set(value);
-        Invalidate();
-    };
-    if (name == L"readonly")
-        SetReadOnly(ParseBool(value));
-    else if (name == L"numberonly")
-        SetNumberOnly(ParseBool(value));
-    else if (name == L"password")
-        SetPasswordMode(ParseBool(value));
-    else if (name == L"autoselall")
-        autoSelectAll_ = ParseBool(value);
-    else if (name == L"maxchar")
-        SetMaxChar(size_t(std::max(0, ParseInteger(value))));
-    else if (name == L"normalimage")
-        image(normalImage_);
-    else if (name == L"hotimage")
-        image(hotImage_);
-    else if (name == L"focusedimage")
-        image(focusedImage_);
-    else if (name == L"disabledimage")
-        image(disabledImage_);
-    else if (name == L"standardimage")
-        image(standardImage_);
-    else if (name == L"nativebkcolor")
-        nativeBkColor_ = ParseColor(value);
-    else if (name == L"caretcolor")
-        caretColor_ = ParseColor(value);
-    else if (name == L"hotbordercolor")
-        hotBorderColor_ = ParseColor(value);
-    else if (name.ends_with(L"EnlargeImage")) {
-    } else
-        CLabelUI::SetAttribute(name, value);
+    if (ApplyAttribute(kAttributes, *this, name, value)) return;
+    if (name.ends_with(L"EnlargeImage")) return;  // never in that mode
+    CLabelUI::SetAttribute(name, value);
 }
 
 // ---- painting ----

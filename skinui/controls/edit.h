@@ -52,6 +52,8 @@ public:
     void PaintBorder(cairo_t* cr) override;
 
 private:
+    static const TAttributeHandler<CEditUI> kAttributes[];
+
     void changed();
     bool deleteSelection(std::wstring& text);
     void moveCaret(size_t to, bool extend);

@@ -21,7 +21,23 @@ double parseReal(const std::wstring& value) {
     return end == value.c_str() || !std::isfinite(number) ? 0 : number;
 }
 
+unsigned withVerticalAlign(unsigned style, std::wstring_view words) {
+    using namespace TextStyle;
+    if (words.find(L"top") != std::wstring_view::npos) style &= ~(VCenter | Bottom);
+    if (words.find(L"vcenter") != std::wstring_view::npos) style = (style & ~Bottom) | VCenter;
+    if (words.find(L"bottom") != std::wstring_view::npos) style = (style & ~VCenter) | Bottom;
+    return style;
+}
+
 }  // namespace
+
+unsigned WithHorizontalAlign(unsigned style, std::wstring_view words) {
+    using namespace TextStyle;
+    if (words.find(L"left") != std::wstring_view::npos) style &= ~(Center | Right);
+    if (words.find(L"center") != std::wstring_view::npos) style = (style & ~Right) | Center;
+    if (words.find(L"right") != std::wstring_view::npos) style = (style & ~Center) | Right;
+    return style;
+}
 
 CLabelUI::CLabelUI() : textStyle_(TextStyle::VCenter | TextStyle::SingleLine) {}
 
@@ -106,72 +122,57 @@ SkinSize CLabelUI::MeasureLabelText(const std::wstring& text, int width) const {
     return {RectWidth(rect), RectHeight(rect)};
 }
 
-void CLabelUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
-    using namespace TextStyle;
-    if (name == L"align") {
-        // Substring tests, the later words winning.
-        if (value.find(L"left") != std::wstring::npos) textStyle_ &= ~(Center | Right);
-        if (value.find(L"center") != std::wstring::npos) textStyle_ = (textStyle_ & ~Right) | Center;
-        if (value.find(L"right") != std::wstring::npos) textStyle_ = (textStyle_ & ~Center) | Right;
-        Invalidate();
-    } else if (name == L"valign") {
-        if (value.find(L"top") != std::wstring::npos) textStyle_ &= ~(VCenter | Bottom);
-        if (value.find(L"vcenter") != std::wstring::npos) textStyle_ = (textStyle_ & ~Bottom) | VCenter;
-        if (value.find(L"bottom") != std::wstring::npos) textStyle_ = (textStyle_ & ~VCenter) | Bottom;
-        Invalidate();
-    } else if (name == L"endellipsis") {
-        SetTextStyle(ParseBool(value) ? textStyle_ | EndEllipsis : textStyle_ & ~EndEllipsis);
-    } else if (name == L"multiline") {
-        SetTextStyle(ParseBool(value) ? (textStyle_ & ~SingleLine) | WordBreak : textStyle_ | SingleLine);
-    } else if (name == L"font") {
-        SetFont(ParseInteger(value));
-    } else if (name == L"textcolor") {
-        SetTextColor(ParseColor(value));
-    } else if (name == L"disabledtextcolor") {
-        SetDisabledTextColor(ParseColor(value));
-    } else if (name == L"textpadding") {
-        SetTextPadding(ParseRect(value));
-    } else if (name == L"showhtml") {
-        SetShowHtml(ParseBool(value));
-    } else if (SetEffectAttribute(name, value)) {
-        Invalidate();
-    } else {
-        CControlUI::SetAttribute(name, value);
-    }
-}
+const TAttributeHandler<CLabelUI> CLabelUI::kAttributes[] = {
+    {L"align",
+     [](CLabelUI& l, const std::wstring& v) {
+         l.textStyle_ = WithHorizontalAlign(l.textStyle_, v);
+         l.Invalidate();
+     }},
+    {L"valign",
+     [](CLabelUI& l, const std::wstring& v) {
+         l.textStyle_ = withVerticalAlign(l.textStyle_, v);
+         l.Invalidate();
+     }},
+    {L"endellipsis",
+     [](CLabelUI& l, const std::wstring& v) {
+         l.SetTextStyle(ParseBool(v) ? l.textStyle_ | TextStyle::EndEllipsis : l.textStyle_ & ~TextStyle::EndEllipsis);
+     }},
+    {L"multiline",
+     [](CLabelUI& l, const std::wstring& v) {
+         l.SetTextStyle(ParseBool(v) ? (l.textStyle_ & ~TextStyle::SingleLine) | TextStyle::WordBreak
+                                     : l.textStyle_ | TextStyle::SingleLine);
+     }},
+    {L"font", [](CLabelUI& l, const std::wstring& v) { l.SetFont(ParseInteger(v)); }},
+    {L"textcolor", [](CLabelUI& l, const std::wstring& v) { l.SetTextColor(ParseColor(v)); }},
+    {L"disabledtextcolor", [](CLabelUI& l, const std::wstring& v) { l.SetDisabledTextColor(ParseColor(v)); }},
+    {L"textpadding", [](CLabelUI& l, const std::wstring& v) { l.SetTextPadding(ParseRect(v)); }},
+    {L"showhtml", [](CLabelUI& l, const std::wstring& v) { l.SetShowHtml(ParseBool(v)); }},
+};
 
-bool CLabelUI::SetEffectAttribute(const std::wstring& name, const std::wstring& value) {
-    if (name == L"enabledeffect")
-        effectEnabled_ = ParseBool(value);
-    else if (name == L"enabledluminous")
-        effect_.luminous = ParseBool(value);
-    else if (name == L"enabledstroke")
-        effect_.stroke = ParseBool(value);
-    else if (name == L"enabledshadow")
-        effect_.shadow = ParseBool(value);
-    else if (name == L"luminousfuzzy")
-        effect_.luminousFuzzy = parseReal(value);
-    else if (name == L"gradientangle")
-        effect_.gradientAngle = ParseInteger(value);
-    else if (name == L"gradientlength")
-        effect_.gradientLength = ParseInteger(value);
-    else if (name == L"shadowoffset")
-        effect_.shadowOffset = ParseSize(value);
-    else if (name == L"textcolor1")
-        effect_.textColor1 = ParseColor(value);
-    else if (name == L"textshadowcolora")
-        effect_.shadowColorA = ParseColor(value);
-    else if (name == L"textshadowcolorb")
-        effect_.shadowColorB = ParseColor(value);
-    else if (name == L"strokecolor")
-        effect_.strokeColor = ParseColor(value);
-    else if (name == L"minwidthex")
-        minWidthEx_ = std::max(0, ParseInteger(value));
-    else if (name == L"maxwidthex")
-        maxWidthEx_ = std::max(0, ParseInteger(value));
-    else
-        return false;
-    return true;
+const TAttributeHandler<CLabelUI> CLabelUI::kEffectAttributes[] = {
+    {L"enabledeffect", SetBoolAttribute<&CLabelUI::effectEnabled_>},
+    {L"enabledluminous", [](CLabelUI& l, const std::wstring& v) { l.effect_.luminous = ParseBool(v); }},
+    {L"enabledstroke", [](CLabelUI& l, const std::wstring& v) { l.effect_.stroke = ParseBool(v); }},
+    {L"enabledshadow", [](CLabelUI& l, const std::wstring& v) { l.effect_.shadow = ParseBool(v); }},
+    {L"luminousfuzzy", [](CLabelUI& l, const std::wstring& v) { l.effect_.luminousFuzzy = parseReal(v); }},
+    {L"gradientangle", [](CLabelUI& l, const std::wstring& v) { l.effect_.gradientAngle = ParseInteger(v); }},
+    {L"gradientlength", [](CLabelUI& l, const std::wstring& v) { l.effect_.gradientLength = ParseInteger(v); }},
+    {L"shadowoffset", [](CLabelUI& l, const std::wstring& v) { l.effect_.shadowOffset = ParseSize(v); }},
+    {L"textcolor1", [](CLabelUI& l, const std::wstring& v) { l.effect_.textColor1 = ParseColor(v); }},
+    {L"textshadowcolora", [](CLabelUI& l, const std::wstring& v) { l.effect_.shadowColorA = ParseColor(v); }},
+    {L"textshadowcolorb", [](CLabelUI& l, const std::wstring& v) { l.effect_.shadowColorB = ParseColor(v); }},
+    {L"strokecolor", [](CLabelUI& l, const std::wstring& v) { l.effect_.strokeColor = ParseColor(v); }},
+    {L"minwidthex", [](CLabelUI& l, const std::wstring& v) { l.minWidthEx_ = std::max(0, ParseInteger(v)); }},
+    {L"maxwidthex", [](CLabelUI& l, const std::wstring& v) { l.maxWidthEx_ = std::max(0, ParseInteger(v)); }},
+};
+
+void CLabelUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+    if (ApplyAttribute(kAttributes, *this, name, value)) return;
+    if (ApplyAttribute(kEffectAttributes, *this, name, value)) {
+        Invalidate();
+        return;
+    }
+    CControlUI::SetAttribute(name, value);
 }
 
 uint32_t CLabelUI::CurrentTextColor() const {

@@ -10,6 +10,10 @@
 
 namespace SkinUI {
 
+// `style` with the horizontal alignment the words of an "align" attribute ask for. The words are found as
+// substrings ("left", "center", "right"), a later test winning: "left center" centres.
+unsigned WithHorizontalAlign(unsigned style, std::wstring_view words);
+
 class CLabelUI : public CControlUI {
 public:
     CLabelUI();
@@ -52,7 +56,9 @@ protected:
     bool showHtml_ = false;
 
 private:
-    bool SetEffectAttribute(const std::wstring& name, const std::wstring& value);
+    static const TAttributeHandler<CLabelUI> kAttributes[];
+    // The text effects and the width limits of a label sized by its text: each repaints.
+    static const TAttributeHandler<CLabelUI> kEffectAttributes[];
 
     bool effectEnabled_ = false;
     TEffectText effect_;

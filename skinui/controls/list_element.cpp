@@ -13,57 +13,37 @@ namespace SkinUI {
 
 TListInfoUI::TListInfoUI() : textStyle(TextStyle::VCenter | TextStyle::SingleLine) {}
 
+namespace {
+
+const TAttributeHandler<TListInfoUI> kListInfoAttributes[] = {
+    {L"itemheight", [](TListInfoUI& i, const std::wstring& v) { i.height = std::max(0, ParseInteger(v)); }},
+    {L"itemfont", [](TListInfoUI& i, const std::wstring& v) { i.font = ParseInteger(v); }},
+    {L"itemalign", [](TListInfoUI& i, const std::wstring& v) { i.textStyle = WithHorizontalAlign(i.textStyle, v); }},
+    {L"itemtextpadding", [](TListInfoUI& i, const std::wstring& v) { i.textPadding = ParseRect(v); }},
+    {L"itemtextcolor", SetColorAttribute<&TListInfoUI::textColor>},
+    {L"itembkcolor", SetColorAttribute<&TListInfoUI::bkColor>},
+    {L"itembkimage", [](TListInfoUI& i, const std::wstring& v) { i.bkImage = v; }},
+    {L"itemaltbk", SetBoolAttribute<&TListInfoUI::alternateBk>},
+    {L"itemselectedtextcolor", SetColorAttribute<&TListInfoUI::selectedTextColor>},
+    {L"itemselectedbkcolor", SetColorAttribute<&TListInfoUI::selectedBkColor>},
+    {L"itemselectedimage", [](TListInfoUI& i, const std::wstring& v) { i.selectedImage = v; }},
+    {L"itemhottextcolor", SetColorAttribute<&TListInfoUI::hotTextColor>},
+    {L"itemhotbkcolor", SetColorAttribute<&TListInfoUI::hotBkColor>},
+    {L"itemhotimage", [](TListInfoUI& i, const std::wstring& v) { i.hotImage = v; }},
+    {L"itemdisabledtextcolor", SetColorAttribute<&TListInfoUI::disabledTextColor>},
+    {L"itemdisabledbkcolor", SetColorAttribute<&TListInfoUI::disabledBkColor>},
+    {L"itemdisabledimage", [](TListInfoUI& i, const std::wstring& v) { i.disabledImage = v; }},
+    {L"itemvlinesize", [](TListInfoUI& i, const std::wstring& v) { i.vLineSize = std::max(0, ParseInteger(v)); }},
+    {L"itemvlinecolor", SetColorAttribute<&TListInfoUI::vLineColor>},
+    {L"itemhlinesize", [](TListInfoUI& i, const std::wstring& v) { i.hLineSize = std::max(0, ParseInteger(v)); }},
+    {L"itemhlinecolor", SetColorAttribute<&TListInfoUI::hLineColor>},
+    {L"itemshowhtml", SetBoolAttribute<&TListInfoUI::showHtml>},
+};
+
+}  // namespace
+
 bool TListInfoUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
-    using namespace TextStyle;
-    if (name == L"itemheight")
-        height = std::max(0, ParseInteger(value));
-    else if (name == L"itemfont")
-        font = ParseInteger(value);
-    else if (name == L"itemalign") {
-        if (value.find(L"left") != std::wstring::npos) textStyle &= ~(Center | Right);
-        if (value.find(L"center") != std::wstring::npos) textStyle = (textStyle & ~Right) | Center;
-        if (value.find(L"right") != std::wstring::npos) textStyle = (textStyle & ~Center) | Right;
-    } else if (name == L"itemtextpadding")
-        textPadding = ParseRect(value);
-    else if (name == L"itemtextcolor")
-        textColor = ParseColor(value);
-    else if (name == L"itembkcolor")
-        bkColor = ParseColor(value);
-    else if (name == L"itembkimage")
-        bkImage = value;
-    else if (name == L"itemaltbk")
-        alternateBk = ParseBool(value);
-    else if (name == L"itemselectedtextcolor")
-        selectedTextColor = ParseColor(value);
-    else if (name == L"itemselectedbkcolor")
-        selectedBkColor = ParseColor(value);
-    else if (name == L"itemselectedimage")
-        selectedImage = value;
-    else if (name == L"itemhottextcolor")
-        hotTextColor = ParseColor(value);
-    else if (name == L"itemhotbkcolor")
-        hotBkColor = ParseColor(value);
-    else if (name == L"itemhotimage")
-        hotImage = value;
-    else if (name == L"itemdisabledtextcolor")
-        disabledTextColor = ParseColor(value);
-    else if (name == L"itemdisabledbkcolor")
-        disabledBkColor = ParseColor(value);
-    else if (name == L"itemdisabledimage")
-        disabledImage = value;
-    else if (name == L"itemvlinesize")
-        vLineSize = std::max(0, ParseInteger(value));
-    else if (name == L"itemvlinecolor")
-        vLineColor = ParseColor(value);
-    else if (name == L"itemhlinesize")
-        hLineSize = std::max(0, ParseInteger(value));
-    else if (name == L"itemhlinecolor")
-        hLineColor = ParseColor(value);
-    else if (name == L"itemshowhtml")
-        showHtml = ParseBool(value);
-    else
-        return false;
-    return true;
+    return ApplyAttribute(kListInfoAttributes, *this, name, value);
 }
 
 // ---- CListLabelElementUI ----

@@ -49,24 +49,21 @@ SkinRect CProgressUI::FilledRect() const {
     return {0, height - int(height * fraction), width, height};
 }
 
+const TAttributeHandler<CProgressUI> CProgressUI::kAttributes[] = {
+    {L"foreimage", SetImageAttribute<&CProgressUI::foreImage_>},
+    {L"forecolor",
+     [](CProgressUI& p, const std::wstring& v) {
+         p.foreColor_ = ParseColor(v);
+         p.Invalidate();
+     }},
+    {L"hor", [](CProgressUI& p, const std::wstring& v) { p.SetHorizontal(ParseBool(v)); }},
+    {L"min", [](CProgressUI& p, const std::wstring& v) { p.SetMinValue(ParseInteger(v)); }},
+    {L"max", [](CProgressUI& p, const std::wstring& v) { p.SetMaxValue(ParseInteger(v)); }},
+    {L"value", [](CProgressUI& p, const std::wstring& v) { p.SetValue(ParseInteger(v)); }},
+};
+
 void CProgressUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
-    if (name == L"foreimage") {
-        foreImage_.Set(value);
-        Invalidate();
-    } else if (name == L"forecolor") {
-        foreColor_ = ParseColor(value);
-        Invalidate();
-    } else if (name == L"hor") {
-        SetHorizontal(ParseBool(value));
-    } else if (name == L"min") {
-        SetMinValue(ParseInteger(value));
-    } else if (name == L"max") {
-        SetMaxValue(ParseInteger(value));
-    } else if (name == L"value") {
-        SetValue(ParseInteger(value));
-    } else {
-        CLabelUI::SetAttribute(name, value);
-    }
+    if (!ApplyAttribute(kAttributes, *this, name, value)) CLabelUI::SetAttribute(name, value);
 }
 
 void CProgressUI::PaintStatusImage(cairo_t* cr) {

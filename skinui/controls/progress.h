@@ -27,6 +27,8 @@ public:
     void PaintStatusImage(cairo_t* cr) override;
 
 private:
+    static const TAttributeHandler<CProgressUI> kAttributes[];
+
     bool horizontal_ = true;
     int min_ = 0;
     int max_ = 100;

@@ -133,43 +133,37 @@ void CRichEditUI::SetTextPadding(SkinRect padding) {
     Invalidate();
 }
 
+const TAttributeHandler<CRichEditUI> CRichEditUI::kAttributes[] = {
+    {L"autovscroll", SetBoolAttribute<&CRichEditUI::autoVScroll_>},
+    {L"autohscroll", SetBoolAttribute<&CRichEditUI::autoHScroll_>},
+    {L"wanttab", SetBoolAttribute<&CRichEditUI::wantTab_>},
+    {L"wantreturn", SetBoolAttribute<&CRichEditUI::wantReturn_>},
+    {L"wantctrlreturn", SetBoolAttribute<&CRichEditUI::wantCtrlReturn_>},
+    {L"transparent",
+     [](CRichEditUI& e, const std::wstring& v) {
+         e.transparent_ = ParseBool(v);
+         e.Invalidate();
+     }},
+    {L"rich", SetBoolAttribute<&CRichEditUI::rich_>},
+    {L"multiline", [](CRichEditUI& e, const std::wstring& v) { e.SetMultiLine(v != L"false"); }},
+    {L"readonly", [](CRichEditUI& e, const std::wstring& v) { e.SetReadOnly(ParseBool(v)); }},
+    {L"password", [](CRichEditUI& e, const std::wstring& v) { e.SetPasswordMode(ParseBool(v)); }},
+    {L"align",
+     [](CRichEditUI& e, const std::wstring& v) {
+         // Substring tests, the later words winning, as for labels; one alignment only.
+         if (v.find(L"left") != std::wstring::npos) e.align_ = TextStyle::Left;
+         if (v.find(L"center") != std::wstring::npos) e.align_ = TextStyle::Center;
+         if (v.find(L"right") != std::wstring::npos) e.align_ = TextStyle::Right;
+         e.relayout();
+         e.Invalidate();
+     }},
+    {L"font", [](CRichEditUI& e, const std::wstring& v) { e.SetFont(ParseInteger(v)); }},
+    {L"textcolor", [](CRichEditUI& e, const std::wstring& v) { e.SetTextColor(ParseColor(v)); }},
+    {L"textpadding", [](CRichEditUI& e, const std::wstring& v) { e.SetTextPadding(ParseRect(v)); }},
+};
+
 void CRichEditUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
-    if (name == L"autovscroll")
-        autoVScroll_ = ParseBool(value);
-    else if (name == L"autohscroll")
-        autoHScroll_ = ParseBool(value);
-    else if (name == L"wanttab")
-        wantTab_ = ParseBool(value);
-    else if (name == L"wantreturn")
-        wantReturn_ = ParseBool(value);
-    else if (name == L"wantctrlreturn")
-        wantCtrlReturn_ = ParseBool(value);
-    else if (name == L"transparent") {
-        transparent_ = ParseBool(value);
-        Invalidate();
-    } else if (name == L"rich")
-        rich_ = ParseBool(value);
-    else if (name == L"multiline")
-        SetMultiLine(value != L"false");
-    else if (name == L"readonly")
-        SetReadOnly(ParseBool(value));
-    else if (name == L"password")
-        SetPasswordMode(ParseBool(value));
-    else if (name == L"align") {
-        // Substring tests, the later words winning, as for labels.
-        if (value.find(L"left") != std::wstring::npos) align_ = TextStyle::Left;
-        if (value.find(L"center") != std::wstring::npos) align_ = TextStyle::Center;
-        if (value.find(L"right") != std::wstring::npos) align_ = TextStyle::Right;
-        relayout();
-        Invalidate();
-    } else if (name == L"font")
-        SetFont(ParseInteger(value));
-    else if (name == L"textcolor")
-        SetTextColor(ParseColor(value));
-    else if (name == L"textpadding")
-        SetTextPadding(ParseRect(value));
-    else
-        CContainerUI::SetAttribute(name, value);
+    if (!ApplyAttribute(kAttributes, *this, name, value)) CContainerUI::SetAttribute(name, value);
 }
 
 // ---- events ----

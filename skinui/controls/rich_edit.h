@@ -76,6 +76,8 @@ public:
     void PaintText(cairo_t* cr) override;
 
 private:
+    static const TAttributeHandler<CRichEditUI> kAttributes[];
+
     struct Layout;
 
     // Lays the text out again when what it depends on changed, then lets the bars follow its size.

@@ -378,89 +378,70 @@ void CControlUI::DoEvent(TEventUI& event) {
 
 // ---- attributes ----
 
+const TAttributeHandler<CControlUI> CControlUI::kAttributes[] = {
+    {L"pos",
+     [](CControlUI& c, const std::wstring& v) {
+         SkinRect r = ParseRect(v);
+         c.SetFixedXY({r.left, r.top});
+         c.SetFixedWidth(r.right - r.left);
+         c.SetFixedHeight(r.bottom - r.top);
+     }},
+    {L"padding", [](CControlUI& c, const std::wstring& v) { c.SetPadding(ParseRect(v)); }},
+    {L"bkcolor", [](CControlUI& c, const std::wstring& v) { c.SetBkColor(ParseColor(v)); }},
+    {L"bkcolor1", [](CControlUI& c, const std::wstring& v) { c.SetBkColor(ParseColor(v)); }},
+    {L"bkcolor2", [](CControlUI& c, const std::wstring& v) { c.SetBkColor2(ParseColor(v)); }},
+    {L"bkcolor3", [](CControlUI& c, const std::wstring& v) { c.SetBkColor3(ParseColor(v)); }},
+    {L"bkcolorIndex",
+     [](CControlUI& c, const std::wstring& v) {
+         c.bkColorIndex_ = ParseInteger(v);
+         c.SetBkColor(GetThemeColor(c.bkColorIndex_));
+     }},
+    {L"bordercolor", [](CControlUI& c, const std::wstring& v) { c.SetBorderColor(ParseColor(v)); }},
+    {L"focusbordercolor", [](CControlUI& c, const std::wstring& v) { c.SetFocusBorderColor(ParseColor(v)); }},
+    {L"colorhsl", [](CControlUI& c, const std::wstring& v) { c.SetColorHSL(ParseBool(v)); }},
+    {L"bordersize",
+     [](CControlUI& c, const std::wstring& v) {
+         if (v.find(L',') != std::wstring::npos) {
+             c.SetBorderSize(ParseRect(v));
+         } else {
+             c.SetBorderSize(ParseInteger(v));
+         }
+     }},
+    {L"borderstyle", [](CControlUI& c, const std::wstring& v) { c.SetBorderStyle(ParseInteger(v)); }},
+    {L"borderround", [](CControlUI& c, const std::wstring& v) { c.SetBorderRound(ParseSize(v)); }},
+    {L"bkimage", [](CControlUI& c, const std::wstring& v) { c.SetBkImage(v); }},
+    {L"bkEnlargeimage", IgnoreAttribute<CControlUI>},
+    {L"width", [](CControlUI& c, const std::wstring& v) { c.SetFixedWidth(ParseInteger(v)); }},
+    {L"height", [](CControlUI& c, const std::wstring& v) { c.SetFixedHeight(ParseInteger(v)); }},
+    {L"minwidth", [](CControlUI& c, const std::wstring& v) { c.SetMinWidth(ParseInteger(v)); }},
+    {L"minheight", [](CControlUI& c, const std::wstring& v) { c.SetMinHeight(ParseInteger(v)); }},
+    {L"maxwidth", [](CControlUI& c, const std::wstring& v) { c.SetMaxWidth(ParseInteger(v)); }},
+    {L"maxheight", [](CControlUI& c, const std::wstring& v) { c.SetMaxHeight(ParseInteger(v)); }},
+    {L"name", [](CControlUI& c, const std::wstring& v) { c.SetName(v); }},
+    {L"text", [](CControlUI& c, const std::wstring& v) { c.SetText(v); }},
+    {L"tooltip", [](CControlUI& c, const std::wstring& v) { c.SetToolTip(v); }},
+    {L"userdata", [](CControlUI& c, const std::wstring& v) { c.SetUserData(v); }},
+    {L"tag", [](CControlUI& c, const std::wstring& v) { c.SetTag(ParseInteger(v)); }},
+    {L"enabled", [](CControlUI& c, const std::wstring& v) { c.SetEnabled(ParseBool(v)); }},
+    {L"mouse", [](CControlUI& c, const std::wstring& v) { c.SetMouseEnabled(ParseBool(v)); }},
+    {L"keyboard", [](CControlUI& c, const std::wstring& v) { c.SetKeyboardEnabled(ParseBool(v)); }},
+    {L"visible", [](CControlUI& c, const std::wstring& v) { c.SetVisible(ParseBool(v)); }},
+    {L"float",
+     [](CControlUI& c, const std::wstring& v) {
+         if (v.find(L',') != std::wstring::npos) {
+             c.SetFloatPercent(parsePercents(v));
+             c.SetFloat(true);
+         } else {
+             c.SetFloat(v == L"true");
+         }
+     }},
+    {L"shortcut", [](CControlUI& c, const std::wstring& v) { c.SetShortcut(v.empty() ? L'\0' : v.front()); }},
+    {L"menu", [](CControlUI& c, const std::wstring& v) { c.SetContextMenuUsed(ParseBool(v)); }},
+    {L"virtualwnd", [](CControlUI& c, const std::wstring& v) { c.SetVirtualWnd(v); }},
+};
+
 void CControlUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
-    if (name == L"pos") {
-        SkinRect r = ParseRect(value);
-        SetFixedXY({r.left, r.top});
-        SetFixedWidth(r.right - r.left);
-        SetFixedHeight(r.bottom - r.top);
-    } else if (name == L"padding") {
-        SetPadding(ParseRect(value));
-    } else if (name == L"bkcolor" || name == L"bkcolor1") {
-        SetBkColor(ParseColor(value));
-    } else if (name == L"bkcolor2") {
-        SetBkColor2(ParseColor(value));
-    } else if (name == L"bkcolor3") {
-        SetBkColor3(ParseColor(value));
-    } else if (name == L"bkcolorIndex") {
-        bkColorIndex_ = ParseInteger(value);
-        SetBkColor(GetThemeColor(bkColorIndex_));
-    } else if (name == L"bordercolor") {
-        SetBorderColor(ParseColor(value));
-    } else if (name == L"focusbordercolor") {
-        SetFocusBorderColor(ParseColor(value));
-    } else if (name == L"colorhsl") {
-        SetColorHSL(ParseBool(value));
-    } else if (name == L"bordersize") {
-        if (value.find(L',') != std::wstring::npos) {
-            SetBorderSize(ParseRect(value));
-        } else {
-            SetBorderSize(ParseInteger(value));
-        }
-    } else if (name == L"borderstyle") {
-        SetBorderStyle(ParseInteger(value));
-    } else if (name == L"borderround") {
-        SetBorderRound(ParseSize(value));
-    } else if (name == L"bkimage") {
-        SetBkImage(value);
-    } else if (name == L"bkEnlargeimage") {
-        // The enlarged display mode is never entered.
-    } else if (name == L"width") {
-        SetFixedWidth(ParseInteger(value));
-    } else if (name == L"height") {
-        SetFixedHeight(ParseInteger(value));
-    } else if (name == L"minwidth") {
-        SetMinWidth(ParseInteger(value));
-    } else if (name == L"minheight") {
-        SetMinHeight(ParseInteger(value));
-    } else if (name == L"maxwidth") {
-        SetMaxWidth(ParseInteger(value));
-    } else if (name == L"maxheight") {
-        SetMaxHeight(ParseInteger(value));
-    } else if (name == L"name") {
-        SetName(value);
-    } else if (name == L"text") {
-        SetText(value);
-    } else if (name == L"tooltip") {
-        SetToolTip(value);
-    } else if (name == L"userdata") {
-        SetUserData(value);
-    } else if (name == L"tag") {
-        SetTag(ParseInteger(value));
-    } else if (name == L"enabled") {
-        SetEnabled(ParseBool(value));
-    } else if (name == L"mouse") {
-        SetMouseEnabled(ParseBool(value));
-    } else if (name == L"keyboard") {
-        SetKeyboardEnabled(ParseBool(value));
-    } else if (name == L"visible") {
-        SetVisible(ParseBool(value));
-    } else if (name == L"float") {
-        if (value.find(L',') != std::wstring::npos) {
-            SetFloatPercent(parsePercents(value));
-            SetFloat(true);
-        } else {
-            SetFloat(value == L"true");
-        }
-    } else if (name == L"shortcut") {
-        SetShortcut(value.empty() ? L'\0' : value.front());
-    } else if (name == L"menu") {
-        SetContextMenuUsed(ParseBool(value));
-    } else if (name == L"virtualwnd") {
-        SetVirtualWnd(value);
-    } else {
-        AddCustomAttribute(name, value);
-    }
+    if (!ApplyAttribute(kAttributes, *this, name, value)) AddCustomAttribute(name, value);
 }
 
 void CControlUI::ApplyAttributeList(std::wstring_view list) {

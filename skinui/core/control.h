@@ -21,6 +21,7 @@
 #include "skinui/base/geometry.h"
 #include "skinui/base/image_description.h"
 #include "skinui/base/ui_events.h"
+#include "skinui/core/attribute_table.h"
 #include "skinui/render/render_image.h"
 
 namespace SkinUI {
@@ -202,8 +203,9 @@ public:
     virtual void DoEvent(TEventUI& event);
 
     // ---- attributes ----
-    // One attribute of a layout element. Each class handles its own names and passes the rest on to its
-    // base; names nobody knows end here as custom attributes.
+    // One attribute of a layout element. Each class looks the name up in its own table of handlers
+    // (attribute_table.h) and passes the names it lacks on to its base; names nobody knows end here as
+    // custom attributes.
     virtual void SetAttribute(const std::wstring& name, const std::wstring& value);
     // A list of name="value" items separated by single spaces, each passed to SetAttribute. Anything
     // else ends the list silently.
@@ -253,6 +255,8 @@ protected:
     bool updateNeeded_ = true;
 
 private:
+    static const TAttributeHandler<CControlUI> kAttributes[];
+
     std::wstring name_;
     std::wstring text_;
     std::wstring tooltip_;
