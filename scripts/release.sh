@@ -15,7 +15,10 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 # Only this run's settings count: the deployment hosts of an earlier run must not stay in the cache.
 rm -f "$dir/CMakeCache.txt"
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMBARO_TESTS=OFF "${launcher[@]}" "$@" >/dev/null
+# -O2, as the tested builds: GCC 12 at -O3 warns falsely inside std::string (-Wrestrict), and the code that
+# ships is then the code the tests ran.
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DNIMBARO_TESTS=OFF "${launcher[@]}" "$@" >/dev/null
 cmake --build "$dir" --target nimbaro-installer
 
 mkdir -p dist
