@@ -1,6 +1,5 @@
 #include "model/installer_download_job.h"
 
-#include <cwctype>
 #include <filesystem>
 
 #include "common/log.h"
@@ -10,6 +9,7 @@
 #include "platform/system.h"
 #include "utility/md5.h"
 #include "utility/sha256.h"
+#include "utility/strings.h"
 #include "utility/text_codec.h"
 #include "utility/ufile.h"
 
@@ -20,17 +20,6 @@ namespace {
 
 constexpr uint64_t kMinimumCurlDownload = 1048576;
 constexpr uint32_t kProgressIntervalMs = 1000;
-
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // Beside the installer, so the next start of the installer finds it.
 std::wstring partialPathOf(const std::wstring& target) { return target + L".part"; }
@@ -99,9 +88,7 @@ void InstallerDownloadJob::cancel() {
 bool InstallerDownloadJob::refusedUnchecked(const std::wstring& url) const {
     static const std::wstring plain = L"http://";
     if (url.size() < plain.size() || !in_.md5.empty() || !in_.sha256.empty()) return false;
-    for (size_t i = 0; i < plain.size(); ++i) {
-        if (wchar_t(std::towlower(wint_t(url[i]))) != plain[i]) return false;
-    }
+    if (!utility::equalsNoCase(std::wstring_view(url).substr(0, plain.size()), plain)) return false;
     STEP_LOG("refusedUnchecked", L"installer address is plain http and the configuration gives no md5: refused %s",
              url);
     return true;
@@ -153,7 +140,7 @@ bool InstallerDownloadJob::promotePartial(const std::wstring& target) {
 bool InstallerDownloadJob::verifyInstaller(const std::wstring& target) {
     if (!in_.md5.empty()) {
         std::string actual = utility::md5HexOfFile(target);
-        if (!sameIgnoringCase(actual, in_.md5)) {
+        if (!utility::equalsNoCase(actual, in_.md5)) {
             // A damaged or substituted installer must never run.
             STEP_LOG("verifyInstaller", L"installer md5 mismatch: expected %s, got %s", utility::utf8ToWide(in_.md5),
                      utility::utf8ToWide(actual));
@@ -163,7 +150,7 @@ bool InstallerDownloadJob::verifyInstaller(const std::wstring& target) {
     }
     if (!in_.sha256.empty()) {
         std::string actual = utility::sha256HexOfFile(target);
-        if (!sameIgnoringCase(actual, in_.sha256)) {
+        if (!utility::equalsNoCase(actual, in_.sha256)) {
             STEP_LOG("verifyInstaller", L"installer sha256 mismatch: expected %s, got %s",
                      utility::utf8ToWide(in_.sha256), utility::utf8ToWide(actual));
             utility::ufile::removeFile(target);

@@ -33,6 +33,9 @@ OUTSIDE = {
     "tests": None,
     # Tools (packer, renderer, benchmarks) build on the product and on the tests' support code.
     "tools": set(PRODUCT) | {"tests"},
+    # The build's own sources (the release link's stand-ins for newer C library functions) include nothing
+    # of ours.
+    "cmake": set(),
 }
 OURS = set(PRODUCT) | set(OUTSIDE)
 # Include roots other than the repository's own: "support/..." is tests/support/.
