@@ -8,7 +8,13 @@ shift || true
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="$root"
+  # The build folder's path only names the compile directory in the debug info: share objects across checkouts.
+  export CCACHE_NOHASHDIR=1
+  # Without these ccache compiles every file that uses a precompiled header (the tests') anew.
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
-cmake --build "$dir"
+# NIMBARO_BUILD_TARGETS (blank-separated) builds only those targets.
+# shellcheck disable=SC2086
+cmake --build "$dir" ${NIMBARO_BUILD_TARGETS:+--target $NIMBARO_BUILD_TARGETS}

@@ -2,17 +2,53 @@
 # Sets up the machine, builds, and runs every test; then every test again under ASan + UBSan, and the
 # tests of the modules with threads of their own (model, network, HTTP, runtime, analytics) under
 # ThreadSanitizer.
+#
+# `scripts/test.sh --quick` is the inner loop: no setup, an incremental build of build/, every unit test and
+# the integration tests whose program changed since the last quick run that passed; no GUI tests, no
+# sanitizers. Extra arguments go to ctest.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-bash scripts/setup.sh
+quick=0
+if [ "${1:-}" = "--quick" ]; then
+  quick=1
+  shift
+fi
 jobs="${NIMBARO_JOBS:-$(nproc)}"
+# Tests mostly wait on sockets and child processes: more of them than cores keeps the cores busy.
+test_jobs="${NIMBARO_TEST_JOBS:-$((jobs * 2))}"
 
 # Line tables are all a failing test's stack needs; full debug info doubles the compile time.
 lines_only=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
   -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DCMAKE_C_FLAGS_DEBUG="-g1")
+# The ThreadSanitizer build keeps assertions on: the UI-thread checks are what it is there to exercise.
+tsan_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1")
+
+if [ "$quick" = 1 ]; then
+  [ -f build/build.ninja ] || bash scripts/setup.sh
+  bash scripts/build.sh "$root/build" "${lines_only[@]}"
+  stamp="$root/build/.quick-passed"
+  selection="$(cd build && ctest --show-only=json-v1 | python3 "$root/scripts/quick_tests.py" "$root/build" "$stamp")"
+  started="$(date +%s.%N)"
+  (cd build && ctest --output-on-failure -j "$test_jobs" --timeout 600 -R "$selection" "$@")
+  touch -d "@$started" "$stamp"
+  echo "quick tests passed"
+  exit 0
+fi
+
+bash scripts/setup.sh
+phase_started=$(date +%s)
+# Where the time goes: one line per phase, printed again at the end.
+timings=()
+phase_done() {
+  local now
+  now=$(date +%s)
+  timings+=("$(printf '%-34s %4d s' "$1" $((now - phase_started)))")
+  phase_started=$now
+}
+
 bash scripts/build.sh "$root/build" "${lines_only[@]}"
-(cd build && ctest --output-on-failure -j "$jobs" --timeout 600)
+phase_done "build (RelWithDebInfo)"
 
 # A ctest -R pattern naming the tests in build folder $1 whose program is one of the targets $2...: a partly
 # built tree also lists placeholders and scripts for what it did not build. By name, not by number: ctest's
@@ -29,24 +65,70 @@ escape = lambda n: "".join("\\" + c if c in ".^$*+?()[]{}|\\" else c for c in n)
 print("^(" + "|".join(escape(n) for n in names) + ")$")' "$@"
 }
 
-if [ "${NIMBARO_SKIP_SANITIZERS:-0}" != "1" ]; then
-  bash scripts/build.sh "$root/build-asan" -DNIMBARO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug "${lines_only[@]}"
+# Each next tree builds at low priority while the tests of the one before run: those mostly wait.
+background_build() {
+  local log="$1"
+  shift
   (
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
-    export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
-    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 600
-  )
+    renice -n 19 -p "$BASHPID" >/dev/null
+    "$@"
+  ) >"$log" 2>&1 &
+  background_pid=$!
+}
+kill_tree() {
+  local child
+  for child in $(pgrep -P "$1"); do kill_tree "$child"; done
+  kill "$1" 2>/dev/null || true
+}
+# A failing test ends the run: the build behind it goes too.
+trap '[ -z "${background_pid:-}" ] || kill_tree "$background_pid"' EXIT
+join_background_build() {
+  local log="$1"
+  if ! wait "$background_pid"; then
+    cat "$log"
+    echo "build failed" >&2
+    exit 1
+  fi
+  tail -n 1 "$log"
+  background_pid=""
+}
 
-  tsan_targets=(model_tests model_net_tests net_tests http_tests utility_tests analytics_tests)
-  cmake -S "$root" -B "$root/build-tsan" -G Ninja -DNIMBARO_TSAN=ON "${lines_only[@]}" >/dev/null
-  cmake --build "$root/build-tsan" --target "${tsan_targets[@]}"
-  (
-    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
-    # A death test forked from a process with threads hangs under ThreadSanitizer: re-run the binary instead.
-    export GTEST_DEATH_TEST_STYLE=threadsafe
-    selection="$(tests_of_targets "$root/build-tsan" "${tsan_targets[@]}")"
-    cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 600 -R "$selection"
-  )
+sanitizers=1
+[ "${NIMBARO_SKIP_SANITIZERS:-0}" = "1" ] && sanitizers=0
+tsan_targets=(model_tests model_net_tests net_tests http_tests utility_tests analytics_tests)
+if [ "$sanitizers" = 1 ]; then
+  background_build "$root/build-asan.log" bash scripts/build.sh "$root/build-asan" -DNIMBARO_SANITIZE=ON \
+    -DCMAKE_BUILD_TYPE=Debug "${lines_only[@]}"
 fi
+(cd build && ctest --output-on-failure -j "$test_jobs" --timeout 600)
+phase_done "tests (RelWithDebInfo)"
+if [ "$sanitizers" = 0 ]; then
+  printf '%s\n' "${timings[@]}"
+  echo "all tests passed (sanitizers skipped)"
+  exit 0
+fi
+
+join_background_build "$root/build-asan.log"
+phase_done "rest of the ASan+UBSan build"
+background_build "$root/build-tsan.log" env NIMBARO_BUILD_TARGETS="${tsan_targets[*]}" \
+  bash scripts/build.sh "$root/build-tsan" -DNIMBARO_TSAN=ON "${tsan_flags[@]}"
+(
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+  export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  cd build-asan && ctest --output-on-failure -j "$test_jobs" --timeout 600
+)
+phase_done "tests (ASan+UBSan)"
+
+join_background_build "$root/build-tsan.log"
+phase_done "rest of the TSan build"
+(
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
+  # A death test forked from a process with threads hangs under ThreadSanitizer: re-run the binary instead.
+  export GTEST_DEATH_TEST_STYLE=threadsafe
+  selection="$(tests_of_targets "$root/build-tsan" "${tsan_targets[@]}")"
+  cd build-tsan && ctest --output-on-failure -j "$test_jobs" --timeout 600 -R "$selection"
+)
+phase_done "tests (TSan)"
+printf '%s\n' "${timings[@]}"
 echo "all tests passed"
