@@ -165,7 +165,7 @@ TEST_F(LocalTrust, AnotherUsersFoldersOnASharedDiskAreNeverUsed) {
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(*result, c.exitCode) << readFile(work.file("stderr.txt")) << log;
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-        EXPECT_EQ(readFile(bashrc), "# the victim's own shell settings\n") << "a file outside the install folder changed";
+        EXPECT_TRUE(readFile(bashrc) == "# the victim's own shell settings\n") << "a file outside the install folder changed";
         for (const char* program : {"Nimbaro", "qxplayer", "qxconsole"})
             EXPECT_FALSE(fs::exists(marks + "/" + program)) << "the other user's " << program << " ran";
         if (c.exitCode == 0) {
@@ -211,20 +211,27 @@ TEST_F(LocalTrust, TheSingleInstanceNameCannotBeTakenByAnotherUser) {
     std::string taken = temp + "/nimbaro-" + std::to_string(victim.uid());
     std::string name = utility::wideToUtf8(kInstanceName);
     std::string heard = temp + "/heard";
+    // Also the address a name in the abstract namespace, derived from the user id and the victim's folder,
+    // would have: anyone can bind one of those first.
     std::string listener =
-        "import fcntl, os, socket, sys\n"
-        "d, name, heard = sys.argv[1:4]\n"
+        "import fcntl, os, select, socket, sys\n"
+        "d, name, heard, uid, folder = sys.argv[1:6]\n"
         "os.makedirs(d); os.chmod(d, 0o777)\n"
         "lock = open(d + '/' + name + '.lock', 'w'); fcntl.flock(lock, fcntl.LOCK_EX)\n"
         "s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM); s.bind(d + '/' + name + '.sock')\n"
         "os.chmod(d + '/' + name + '.sock', 0o777)\n"
+        "h = 1469598103934665603\n"
+        "for c in folder.encode(): h = ((h ^ c) * 1099511628211) % 2**64\n"
+        "a = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)\n"
+        "a.bind('\\0nimbaro-ipc/%s/%016x/%s' % (uid, h, name))\n"
         "open(d + '/ready', 'w').close()\n"
         "while True:\n"
-        "    data = s.recv(64)\n"
-        "    with open(heard, 'ab') as f: f.write(data)\n";
+        "    for r in select.select([s, a], [], [])[0]:\n"
+        "        with open(heard, 'ab') as f: f.write(r.recv(64))\n";
     writeFile(work.file("listener.py"), listener);
     ::chmod(work.file("listener.py").c_str(), 0644);
-    ChildProcess squatter(other.as({"/usr/bin/python3", work.file("listener.py"), taken, name, heard}));
+    ChildProcess squatter(other.as({"/usr/bin/python3", work.file("listener.py"), taken, name, heard,
+                                     std::to_string(victim.uid()), victim.home() + "/.local/state/nimbaro-run"}));
     ASSERT_TRUE(squatter.started());
     ASSERT_TRUE(waitUntil([&] { return fs::exists(taken + "/ready"); })) << "the other user's listener did not start";
 

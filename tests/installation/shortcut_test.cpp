@@ -212,6 +212,7 @@ namespace {
 TEST(Launcher, OnlyEntriesThisInstallerWroteAreReplaced) {
     IsolatedHome home;
     std::string desktop = home.home() + "/Desktop";
+    std::filesystem::create_directories(desktop);
     std::string users = "[Desktop Entry]\nType=Application\nName=Firefox\nExec=firefox %u\n";
     writeFile(desktop + "/Firefox.desktop", users);
     writeFile(desktop + "/Firefox 2.desktop", users + "X-Nimbaro-Installer=false\n");

@@ -18,7 +18,9 @@ constexpr uid_t kOtherUser = 4242;
 void makeFolder(const std::string& path, mode_t mode, uid_t owner = 0) {
     fs::create_directories(path);
     ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
-    if (owner != 0) ASSERT_EQ(::chown(path.c_str(), owner, owner), 0) << path;
+    if (owner != 0) {
+        ASSERT_EQ(::chown(path.c_str(), owner, owner), 0) << path;
+    }
 }
 
 // Folders of another user can only be made as root; CI runs as root.
