@@ -181,7 +181,7 @@ bool isValidInstallPath(const std::wstring& path, const IDiskQueries& disks) {
     std::optional<uint64_t> free = disks.freeBytes(utility::wideToUtf8(p));
     if (!free || *free == 0) return false;
     std::wstring rest = p.substr(1);
-    if (rest.empty()) return true;
+    if (rest.empty()) return disks.folderRefusal("/").empty();
     size_t start = 0;
     for (;;) {
         size_t slash = rest.find(L'/', start);
@@ -190,7 +190,8 @@ bool isValidInstallPath(const std::wstring& path, const IDiskQueries& disks) {
         if (slash == std::wstring::npos) break;
         start = slash + 1;
     }
-    return true;
+    // A folder another user could change under us is no better than one that does not exist.
+    return disks.folderRefusal(utility::wideToUtf8(p)).empty();
 }
 
 }  // namespace helper::disk

@@ -42,7 +42,7 @@ std::wstring normalizePath(const std::wstring& path);
 // Any of / : * ? " < > | or a control character. Applied to single path pieces.
 bool hasInvalidChar(const std::wstring& text);
 // Absolute after normalizePath (spaces around it ignored), every piece non-blank and free of invalid
-// characters, and its file system has free space for the caller.
+// characters, its file system has free space for the caller, and no other user can change the way to it.
 bool isValidInstallPath(const std::wstring& path, const IDiskQueries& disks = platform::systemDisks());
 
 }  // namespace helper::disk

@@ -193,7 +193,9 @@ TEST_F(InstallPath, ValidInstallPaths) {
         {L"", false},
         {L"   ", false},
         {L"/mnt/full/Nimbaro", false},  // no free space there
+        {L"/srv/theirs/Nimbaro", false},  // another user's folder on the way
     };
+    disks.refusals["/srv/theirs/Nimbaro"] = "/srv/theirs is owned by user 1001";
     for (const auto& c : cases)
         EXPECT_EQ(helper::disk::isValidInstallPath(c.path, disks), c.valid)
             << std::string(c.path.begin(), c.path.end());
