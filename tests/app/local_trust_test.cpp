@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "installer_run.h"
 #include "model/instance_identity.h"
@@ -200,6 +202,62 @@ TEST_F(LocalTrust, AProgramNamedLikeADesktopShellDoesNotChooseTheUser) {
     EXPECT_FALSE(fs::exists(other.home() + "/.local/state/downloader")) << "the installer ran as the other user";
     EXPECT_FALSE(fs::exists(other.home() + "/Nimbaro"));
     EXPECT_TRUE(waitUntil([&] { return fs::exists(root.path() + "/Nimbaro/Nimbaro9/qxplayer.args.jsonl"); }));
+}
+
+// The user's processes of `exe` (by /proc: real uid and executable).
+std::vector<int> processesOf(uint32_t uid, const std::string& exe) {
+    std::vector<int> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        struct stat st {};
+        if (::stat(entry.path().c_str(), &st) != 0 || st.st_uid != uid) continue;
+        std::error_code linkError;
+        if (fs::read_symlink(entry.path() / "exe", linkError).string() == exe) out.push_back(std::stoi(pid));
+    }
+    return out;
+}
+
+int sessionOf(int pid) {
+    std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string state;
+    int ppid = 0, group = 0, session = -1;
+    fields >> state >> ppid >> group >> session;
+    return session;
+}
+
+// A sudo start from a root shell that has a root-only file open: the run as the user gets neither that
+// file nor root's session, and its output goes nowhere rather than to root's.
+TEST_F(LocalTrust, ARootStartHandsNothingOfRootsToTheUser) {
+    serveEmulator(server, 400000);
+    std::string secret = work.file("root-only");
+    writeFile(secret, "root's secret\n");
+    ::chmod(secret.c_str(), 0600);
+    std::string exe = installerFor(server, work.path() + "/bin", NIMBARO_INSTALLER);
+    BuildTreeHome root;
+    auto env = root.env(deployment);
+    env["SUDO_UID"] = std::to_string(victim.uid());
+    ChildProcess start({"/bin/sh", "-c", "exec 5<'" + secret + "'; exec '" + exe + "' silent=1"}, env, work.path());
+    ASSERT_TRUE(start.started());
+    std::vector<int> asUser;
+    ASSERT_TRUE(waitUntil([&] { return !(asUser = processesOf(victim.uid(), exe)).empty(); }))
+        << "the installer did not start again as the user";
+    for (int pid : asUser) {
+        std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+        std::error_code ec;
+        for (const auto& fd : fs::directory_iterator(fds, ec))
+            EXPECT_NE(fs::read_symlink(fd.path(), ec).string(), secret) << "descriptor " << fd.path().filename();
+        EXPECT_EQ(fs::read_symlink(fds + "/1", ec).string(), "/dev/null");
+        EXPECT_NE(sessionOf(pid), int(::getsid(0))) << "the run as the user shares root's session";
+    }
+    EXPECT_EQ(start.wait(120000), std::optional<int>(0)) << logOf(victim);
+    EXPECT_NE(logOf(victim).find("started as root, running as user " + std::to_string(victim.uid())),
+              std::string::npos)
+        << logOf(victim);
 }
 
 // Without a runtime folder the instance lock and socket go to the temp folder. The other user made the
