@@ -22,7 +22,8 @@ using Volume = platform::Volume;
 std::vector<std::wstring> getFixedDrives(const IDiskQueries& disks = platform::systemDisks());
 // The root with the highest score, the first of equal ones; "" when every score is 0. A root where another
 // user could change root + `subdir` (see platform/trusted_folder.h) is passed over as if it were full.
-std::wstring getMaxFreeSpaceDrive(const IDiskQueries& disks = platform::systemDisks(), const std::wstring& subdir = L"");
+std::wstring getMaxFreeSpaceDrive(const IDiskQueries& disks = platform::systemDisks(),
+                                  const std::wstring& subdir = L"");
 // The device under `root` has removable media or hangs off USB, MMC/SD or FireWire. Unknown: false.
 bool isHotplugDevice(const std::wstring& root, const IDiskQueries& disks = platform::systemDisks());
 // The device under `drive` is not rotational and accepts discards. Unknown: false.

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <utility>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "common/log.h"
 #include "model/shortcut.h"

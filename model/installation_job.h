@@ -44,9 +44,9 @@ public:
     // Taken by value when the job is made on the UI thread; read-only afterwards.
     struct Inputs {
         std::wstring installPath;
-        std::wstring installer;           // the downloaded installer
-        std::wstring parameters;          // its command line
-        std::string md5;                  // the download's hashes, checked again on the file that runs
+        std::wstring installer;   // the downloaded installer
+        std::wstring parameters;  // its command line
+        std::string md5;          // the download's hashes, checked again on the file that runs
         std::string sha256;
         std::wstring openId;              // the events' label
         uint32_t installWaitMs = 180000;  // how long the installer may run before it counts as "errWaitTimeout"

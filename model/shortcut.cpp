@@ -102,8 +102,8 @@ std::string entryPathFor(const std::string& folder, const std::string& base) {
         std::error_code ec;
         if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)) || isOurEntry(path)) {
             if (n > 1)
-                NLOG(L"launcher %s is not ours, kept: writing %s", utility::utf8ToWide(folder + "/" + base + ".desktop"),
-                     utility::utf8ToWide(path));
+                NLOG(L"launcher %s is not ours, kept: writing %s",
+                     utility::utf8ToWide(folder + "/" + base + ".desktop"), utility::utf8ToWide(path));
             return path;
         }
     }

@@ -22,8 +22,7 @@ namespace {
 // (and hold the lock forever, or point it elsewhere with a link).
 bool privateFolder(const std::string& dir) {
     struct stat st {};
-    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 022) == 0;
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
 }
 
 // Only this user can make or replace a name in it, so the lock and the socket there can only be ours.
@@ -143,8 +142,8 @@ std::unique_ptr<IpcReceiver> IpcReceiver::create(const std::string& name,
     if (bound != 0 && errno == EADDRINUSE) {
         // A socket file nobody answers on was left by an instance that ended.
         int probe = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        bool stale = probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&addr), len) != 0 &&
-                     errno == ECONNREFUSED;
+        bool stale =
+            probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&addr), len) != 0 && errno == ECONNREFUSED;
         if (probe >= 0) ::close(probe);
         if (stale && ::unlink(addr.sun_path) == 0) bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
         if (!stale) errno = EADDRINUSE;

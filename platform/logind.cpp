@@ -13,10 +13,10 @@ constexpr int kCallTimeoutMs = 2000;
 
 bool isActiveLocalDesktop(GDBusConnection* bus, const char* sessionPath) {
     GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, kLogin1, sessionPath, "org.freedesktop.DBus.Properties", "GetAll",
-        g_variant_new("(s)", "org.freedesktop.login1.Session"), G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NONE,
-        kCallTimeoutMs, nullptr, &error);
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus, kLogin1, sessionPath, "org.freedesktop.DBus.Properties", "GetAll",
+                                    g_variant_new("(s)", "org.freedesktop.login1.Session"), G_VARIANT_TYPE("(a{sv})"),
+                                    G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
     if (!reply) {
         g_clear_error(&error);
         return false;
@@ -45,10 +45,9 @@ std::optional<uint32_t> activeGraphicalSessionUser() {
         g_clear_error(&error);
         return std::nullopt;
     }
-    GVariant* reply = g_dbus_connection_call_sync(bus, kLogin1, "/org/freedesktop/login1",
-                                                  "org.freedesktop.login1.Manager", "ListSessions", nullptr,
-                                                  G_VARIANT_TYPE("(a(susso))"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs,
-                                                  nullptr, &error);
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, kLogin1, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "ListSessions", nullptr,
+        G_VARIANT_TYPE("(a(susso))"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
     std::optional<uint32_t> owner;
     if (reply) {
         GVariantIter* sessions = nullptr;

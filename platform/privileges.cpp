@@ -105,8 +105,7 @@ int detachFromRoot(uint32_t uid) {
     if (child < 0) return errno;
     if (child > 0) {
         int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
         ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     }
     return ::setsid() >= 0 ? 0 : errno;

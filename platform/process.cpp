@@ -64,8 +64,7 @@ void reapInBackground(int pid) {
     try {
         std::thread([pid] {
             int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         }).detach();
     } catch (...) {
         // No thread to spare: the child becomes a zombie until we exit, which harms nobody else.
@@ -254,8 +253,7 @@ int openUrl(const std::string& url) {
             WaitResult r = p.wait(kWaitForever);
             if (r.status == WaitResult::Status::Ended && r.exitCode != 0) runDetached(fallback);
         }).detach();
-    } catch (...) {
-    }
+    } catch (...) {}
     return 0;
 }
 

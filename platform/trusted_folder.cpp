@@ -42,10 +42,8 @@ std::string joined(const std::vector<std::string>& pieces, size_t from, size_t t
 std::string judge(int fd, const std::string& shown, bool last) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) return shown + " is not a folder";
-    if (st.st_uid != ::geteuid() && st.st_uid != 0)
-        return shown + " is owned by user " + std::to_string(st.st_uid);
-    if ((st.st_mode & 022) && (last || !(st.st_mode & S_ISVTX)))
-        return shown + " may be written by other users";
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return shown + " is owned by user " + std::to_string(st.st_uid);
+    if ((st.st_mode & 022) && (last || !(st.st_mode & S_ISVTX))) return shown + " may be written by other users";
     return {};
 }
 

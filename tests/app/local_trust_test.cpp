@@ -62,7 +62,9 @@ std::map<std::string, std::optional<std::string>> userEnv(const ThrowAwayUser& u
             {"PKEXEC_UID", std::nullopt}};
 }
 
-std::string logOf(const ThrowAwayUser& user) { return readFile(user.home() + "/.local/state/downloader/downloader.log"); }
+std::string logOf(const ThrowAwayUser& user) {
+    return readFile(user.home() + "/.local/state/downloader/downloader.log");
+}
 
 // The server's files and the installer copies must be readable by the throw-away users.
 std::string installerFor(const TestServer& server, const std::string& folder, const std::string& source) {
@@ -154,20 +156,23 @@ TEST_F(LocalTrust, AnotherUsersFoldersOnASharedDiskAreNeverUsed) {
                       "[Software\\Orsolan\\Nimbaro9]\nInstallDir=" + theirs + "/\n");
             runProgram({"/bin/chown", "-R", victim.name() + ":", victim.home() + "/.config"});
         }
-        std::string asOther = "/usr/bin/setpriv --reuid=" + std::to_string(other.uid()) + " --regid=" +
-                              std::to_string(other.uid()) + " --init-groups -- /bin/sh '" + work.file("plant.sh") +
-                              "' '" + theirs + "' '" + mount + "' '" + bashrc + "' '" + marks + "'";
+        std::string asOther = "/usr/bin/setpriv --reuid=" + std::to_string(other.uid()) +
+                              " --regid=" + std::to_string(other.uid()) + " --init-groups -- /bin/sh '" +
+                              work.file("plant.sh") + "' '" + theirs + "' '" + mount + "' '" + bashrc + "' '" + marks +
+                              "'";
         std::string script = "set -e; mount -o loop '" + image + "' '" + mount + "'; rm -rf '" + mount +
-                             "/Nimbaro'; chmod 1777 '" + mount + "'; " + asOther + "; exec /usr/bin/setpriv --reuid=" +
-                             std::to_string(victim.uid()) + " --regid=" + std::to_string(victim.uid()) +
-                             " --init-groups -- '" + exe + "' silent=1";
-        auto result = runProgram({"/usr/bin/unshare", "--mount", "--propagation", "private", "--", "/bin/sh", "-c", script},
-                                 userEnv(victim, deployment), 180000, work.path());
+                             "/Nimbaro'; chmod 1777 '" + mount + "'; " + asOther +
+                             "; exec /usr/bin/setpriv --reuid=" + std::to_string(victim.uid()) +
+                             " --regid=" + std::to_string(victim.uid()) + " --init-groups -- '" + exe + "' silent=1";
+        auto result =
+            runProgram({"/usr/bin/unshare", "--mount", "--propagation", "private", "--", "/bin/sh", "-c", script},
+                       userEnv(victim, deployment), 180000, work.path());
         std::string log = logOf(victim);
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(*result, c.exitCode) << readFile(work.file("stderr.txt")) << log;
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-        EXPECT_TRUE(readFile(bashrc) == "# the victim's own shell settings\n") << "a file outside the install folder changed";
+        EXPECT_TRUE(readFile(bashrc) == "# the victim's own shell settings\n")
+            << "a file outside the install folder changed";
         for (const char* program : {"Nimbaro", "qxplayer", "qxconsole"})
             EXPECT_FALSE(fs::exists(marks + "/" + program)) << "the other user's " << program << " ran";
         if (c.exitCode == 0) {
@@ -255,8 +260,7 @@ TEST_F(LocalTrust, ARootStartHandsNothingOfRootsToTheUser) {
         EXPECT_NE(sessionOf(pid), int(::getsid(0))) << "the run as the user shares root's session";
     }
     EXPECT_EQ(start.wait(120000), std::optional<int>(0)) << logOf(victim);
-    EXPECT_NE(logOf(victim).find("started as root, running as user " + std::to_string(victim.uid())),
-              std::string::npos)
+    EXPECT_NE(logOf(victim).find("started as root, running as user " + std::to_string(victim.uid())), std::string::npos)
         << logOf(victim);
 }
 
@@ -289,7 +293,7 @@ TEST_F(LocalTrust, TheSingleInstanceNameCannotBeTakenByAnotherUser) {
     writeFile(work.file("listener.py"), listener);
     ::chmod(work.file("listener.py").c_str(), 0644);
     ChildProcess squatter(other.as({"/usr/bin/python3", work.file("listener.py"), taken, name, heard,
-                                     std::to_string(victim.uid()), victim.home() + "/.local/state/nimbaro-run"}));
+                                    std::to_string(victim.uid()), victim.home() + "/.local/state/nimbaro-run"}));
     ASSERT_TRUE(squatter.started());
     ASSERT_TRUE(waitUntil([&] { return fs::exists(taken + "/ready"); })) << "the other user's listener did not start";
 
@@ -298,14 +302,14 @@ TEST_F(LocalTrust, TheSingleInstanceNameCannotBeTakenByAnotherUser) {
     std::string exe = installerFor(server, work.path() + "/bin", NIMBARO_INSTALLER);
     ChildProcess first(victim.as({exe, "silent=1"}), env, work.path());
     ASSERT_TRUE(first.started());
-    ASSERT_TRUE(waitUntil([&] { return logOf(victim).find("download player") != std::string::npos; }))
-        << logOf(victim);
+    ASSERT_TRUE(waitUntil([&] { return logOf(victim).find("download player") != std::string::npos; })) << logOf(victim);
     // A second start of the victim's own reaches the first run, and only it.
     TempDir secondOut;
     ::chmod(secondOut.path().c_str(), 0777);
     EXPECT_EQ(runProgram(victim.as({exe, "silent=1"}), env, 60000, secondOut.path()), std::optional<int>(10));
-    EXPECT_TRUE(waitUntil([&] { return logOf(victim).find("silent installation: no window to show") != std::string::npos; }))
-        << logOf(victim);
+    EXPECT_TRUE(waitUntil([&] {
+        return logOf(victim).find("silent installation: no window to show") != std::string::npos;
+    })) << logOf(victim);
     EXPECT_EQ(first.wait(120000), std::optional<int>(0)) << logOf(victim);
     EXPECT_FALSE(fs::exists(heard)) << "the other user received " << readFile(heard);
 }
@@ -319,8 +323,9 @@ TEST_F(LocalTrust, ASkinBesideTheReleaseBuildIsIgnored) {
     ::chmod(exe.c_str(), 0755);
     ::chmod(fs::path(server.root()).parent_path().c_str(), 0755);
     std::string table = "id\ten_US\ninstallnowbtn\tType your password\n";
-    ASSERT_EQ(runProgram(other.as({"/bin/sh", "-c", "mkdir '" + shared + "/skin' && printf '" + table + "' > '" +
-                                                        shared + "/skin/multi_language.tsv'"})),
+    ASSERT_EQ(runProgram(other.as({"/bin/sh", "-c",
+                                   "mkdir '" + shared + "/skin' && printf '" + table + "' > '" + shared +
+                                       "/skin/multi_language.tsv'"})),
               std::optional<int>(0));
     auto result = runProgram(victim.as({exe, "silent=1"}), userEnv(victim, deployment), 120000, work.path());
     ASSERT_TRUE(result.has_value());

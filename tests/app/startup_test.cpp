@@ -58,8 +58,9 @@ bool waitForEndpoint(int pid, int timeoutMs = 10000) {
 
 TEST(Startup, LogsTheStartRecordAndEndsCleanlyOnSigterm) {
     TempDir home;
-    writeFile(home.file("offline.ini"), "[hosts]\nresource = https://127.0.0.1:9\ncdn = https://127.0.0.1:9\n"
-                                        "analytics = https://127.0.0.1:9\n");
+    writeFile(home.file("offline.ini"),
+              "[hosts]\nresource = https://127.0.0.1:9\ncdn = https://127.0.0.1:9\n"
+              "analytics = https://127.0.0.1:9\n");
     ChildProcess child({NIMBARO_INSTALLER}, {{"HOME", home.path()},
                                              {"NIMBARO_DEPLOYMENT", home.file("offline.ini")},
                                              {"XDG_STATE_HOME", std::nullopt},

@@ -192,7 +192,7 @@ TEST_F(InstallPath, ValidInstallPaths) {
         {L"Nimbaro/Nimbaro9/", false},
         {L"", false},
         {L"   ", false},
-        {L"/mnt/full/Nimbaro", false},  // no free space there
+        {L"/mnt/full/Nimbaro", false},    // no free space there
         {L"/srv/theirs/Nimbaro", false},  // another user's folder on the way
     };
     disks.refusals["/srv/theirs/Nimbaro"] = "/srv/theirs is owned by user 1001";
