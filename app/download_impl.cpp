@@ -34,7 +34,7 @@ std::wstring analyticsOptOut(const std::optional<std::string>& doNotTrack, const
 DownloadImpl::DownloadImpl() = default;
 DownloadImpl::~DownloadImpl() = default;
 
-bool DownloadImpl::entrance(const std::wstring& commandLine) {
+bool DownloadImpl::entrance(const std::wstring& commandLine, bool skinOverrides) {
     silent_ = isSilentCommandLine(commandLine.c_str());
     DownloaderModel* model = DownloaderModel::instance();
     if (model->popupExistPwnd()) {
@@ -64,7 +64,12 @@ bool DownloadImpl::entrance(const std::wstring& commandLine) {
     module.AddResource(L"ZIPRES", SkinUI::ResourceIdName(kSkinArchiveId), SkinUI::EmbeddedSkinArchive());
     SkinUI::CPaintManagerUI::SetInstance(&module);
     SkinUI::CPaintManagerUI::SetCurrentLanguage(model->getLocale(), L"en_US");
-    SkinUI::CPaintManagerUI::SetResourcePath(SkinUI::CPaintManagerUI::GetInstancePath() + L"skin");
+    std::wstring besideUs = SkinUI::CPaintManagerUI::GetInstancePath() + L"skin";
+    if (skinOverrides)
+        SkinUI::CPaintManagerUI::SetResourcePath(besideUs);
+    else if (utility::ufile::exists(besideUs))
+        // In a shared folder anyone could have put it there, with texts of their choosing.
+        NLOG(L"skin folder beside the executable ignored: %s", besideUs);
     SkinUI::CPaintManagerUI::LoadSkinArchive(kSkinArchiveId, L"multi_language.tsv");
 
     if (silent_) {

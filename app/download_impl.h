@@ -21,8 +21,9 @@ public:
     DownloadImpl(const DownloadImpl&) = delete;
     DownloadImpl& operator=(const DownloadImpl&) = delete;
 
-    // False when another instance already runs (the caller then exits at once).
-    bool entrance(const std::wstring& commandLine);
+    // False when another instance already runs (the caller then exits at once). `skinOverrides`: a "skin"
+    // folder beside the executable replaces the embedded skin's files (builds for developing skins only).
+    bool entrance(const std::wstring& commandLine, bool skinOverrides = false);
     // Creates the main window on first call; shows and raises it on every call.
     void showMainFrame();
     // Returns 0. Logs the message; 11123 shows the main window, everything else is ignored.

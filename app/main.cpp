@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         DownloadImpl impl;
-        if (!impl.entrance(joinArguments(argc, argv))) {
+        if (!impl.entrance(joinArguments(argc, argv), NIMBARO_SKIN_OVERRIDES != 0)) {
             common::flushLogFile();
             return impl.exitCode();
         }

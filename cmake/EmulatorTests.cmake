@@ -15,11 +15,12 @@ else()
   message(STATUS "Emulator tests: one at a time (no PID namespace here)")
 endif()
 
-# gtest_discover_tests for the tests of `target` that match `filter` and start emulator programs.
+# gtest_discover_tests for the tests of `target` that match `filter` and start emulator programs; further
+# arguments are more test properties.
 function(nimbaro_discover_emulator_tests target filter)
   get_property(previous TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR)
   set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${NIMBARO_OWN_PID_NAMESPACE})
   gtest_discover_tests(${target} TEST_FILTER "${filter}"
-                       PROPERTIES LABELS integration ${NIMBARO_EMULATOR_TEST_PROPERTIES} DISCOVERY_TIMEOUT 60)
+                       PROPERTIES LABELS integration ${NIMBARO_EMULATOR_TEST_PROPERTIES} ${ARGN} DISCOVERY_TIMEOUT 60)
   set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR "${previous}")
 endfunction()

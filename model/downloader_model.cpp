@@ -284,6 +284,8 @@ std::shared_ptr<InstallationJob> DownloaderModel::makeInstallationJob() {
     in.installPath = installPath_;
     in.installer = ConfigImp::instance()->getInstallerPath(installPath_);
     in.parameters = installerParameters();
+    in.md5 = playerMd5_;
+    in.sha256 = playerSha256_;
     in.openId = openId_;
     in.installWaitMs = installWaitMs_;
     in.campaign = campaign_;

@@ -112,11 +112,18 @@ std::vector<std::wstring> getFixedDrives(const IDiskQueries& disks) {
     return roots;
 }
 
-std::wstring getMaxFreeSpaceDrive(const IDiskQueries& disks) {
+std::wstring getMaxFreeSpaceDrive(const IDiskQueries& disks, const std::wstring& subdir) {
     double best = 0;
     std::wstring result;
     for (const std::wstring& root : getFixedDrives(disks)) {
         double score = getDriveScore(root, disks);
+        if (score <= best) continue;
+        // Another user's folder on the way could point our files anywhere, or hold programs of theirs.
+        if (std::string why = disks.folderRefusal(utility::wideToUtf8(root + subdir)); !why.empty()) {
+            common::log("helper::disk::getMaxFreeSpaceDrive", __LINE__, L"install root %s refused: %s", root,
+                        utility::utf8ToWide(why));
+            continue;
+        }
         if (score > best) {
             best = score;
             result = root;
@@ -174,7 +181,7 @@ bool isValidInstallPath(const std::wstring& path, const IDiskQueries& disks) {
     std::optional<uint64_t> free = disks.freeBytes(utility::wideToUtf8(p));
     if (!free || *free == 0) return false;
     std::wstring rest = p.substr(1);
-    if (rest.empty()) return true;
+    if (rest.empty()) return disks.folderRefusal("/").empty();
     size_t start = 0;
     for (;;) {
         size_t slash = rest.find(L'/', start);
@@ -183,7 +190,8 @@ bool isValidInstallPath(const std::wstring& path, const IDiskQueries& disks) {
         if (slash == std::wstring::npos) break;
         start = slash + 1;
     }
-    return true;
+    // A folder another user could change under us is no better than one that does not exist.
+    return disks.folderRefusal(utility::wideToUtf8(p)).empty();
 }
 
 }  // namespace helper::disk
@@ -211,7 +219,7 @@ std::wstring calcInstallPath(int variant, const std::wstring& market, const std:
         if (installPath.back() != L'/') installPath += L'/';
         return installPath;
     }
-    installPath = helper::disk::getMaxFreeSpaceDrive(disks) + subdir;
+    installPath = helper::disk::getMaxFreeSpaceDrive(disks, subdir) + subdir;
     common::log(kCalcInstallPathFunction, __LINE__, L"get install path from MaxFreeSpace: %s", installPath);
     return installPath;
 }

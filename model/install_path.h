@@ -20,8 +20,10 @@ using Volume = platform::Volume;
 
 // Install roots in order, each ending with "/".
 std::vector<std::wstring> getFixedDrives(const IDiskQueries& disks = platform::systemDisks());
-// The root with the highest score, the first of equal ones; "" when every score is 0.
-std::wstring getMaxFreeSpaceDrive(const IDiskQueries& disks = platform::systemDisks());
+// The root with the highest score, the first of equal ones; "" when every score is 0. A root where another
+// user could change root + `subdir` (see platform/trusted_folder.h) is passed over as if it were full.
+std::wstring getMaxFreeSpaceDrive(const IDiskQueries& disks = platform::systemDisks(),
+                                  const std::wstring& subdir = L"");
 // The device under `root` has removable media or hangs off USB, MMC/SD or FireWire. Unknown: false.
 bool isHotplugDevice(const std::wstring& root, const IDiskQueries& disks = platform::systemDisks());
 // The device under `drive` is not rotational and accepts discards. Unknown: false.
@@ -41,7 +43,7 @@ std::wstring normalizePath(const std::wstring& path);
 // Any of / : * ? " < > | or a control character. Applied to single path pieces.
 bool hasInvalidChar(const std::wstring& text);
 // Absolute after normalizePath (spaces around it ignored), every piece non-blank and free of invalid
-// characters, and its file system has free space for the caller.
+// characters, its file system has free space for the caller, and no other user can change the way to it.
 bool isValidInstallPath(const std::wstring& path, const IDiskQueries& disks = platform::systemDisks());
 
 }  // namespace helper::disk

@@ -1,15 +1,20 @@
 #include "model/installation_job.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "common/log.h"
 #include "model/shortcut.h"
 #include "platform/main_loop.h"
+#include "platform/program_file.h"
 #include "platform/system.h"
 #include "utility/ini_file.h"
+#include "utility/md5.h"
 #include "utility/process.h"
+#include "utility/strings.h"
 #include "utility/text_codec.h"
 #include "utility/ufile.h"
 
@@ -117,7 +122,25 @@ void InstallationJob::downloadExtra(const std::wstring& url, const std::wstring&
 
 bool InstallationJob::runInstaller(const std::wstring& installer, const std::wstring& parameters) {
     int error = 0;
-    platform::Process child = utility::process::create(installer, parameters, true, nullptr, &error);
+    platform::ProgramFile program;
+    bool usable = program.open(utility::wideToUtf8(installer));
+    if (!usable && !program.refusal().empty())
+        STEP_LOG("runInstaller", L"installer refused: %s", utility::utf8ToWide(program.refusal()));
+    for (auto [algorithm, expected] : {std::pair{"MD5", &in_.md5}, std::pair{"SHA256", &in_.sha256}}) {
+        if (!usable || expected->empty()) continue;
+        std::string actual = utility::digestHexOfProgram(algorithm, program);
+        if (utility::equalsNoCase(actual, *expected)) continue;
+        STEP_LOG("runInstaller", L"installer changed after its check: %s expected %s, got %s",
+                 utility::utf8ToWide(algorithm), utility::utf8ToWide(*expected), utility::utf8ToWide(actual));
+        usable = false;
+    }
+    if (!usable) {
+        error = program.error() != 0 ? program.error() : EPERM;
+        sendEvent(L"download_installComplete", in_.openId + L"_errCreateProcess_" + std::to_wstring(error));
+        return false;
+    }
+    platform::Process child =
+        utility::process::create(installer, parameters, true, nullptr, &error, program.descriptor());
     if (!child.valid()) {
         sendEvent(L"download_installComplete", in_.openId + L"_errCreateProcess_" + std::to_wstring(error));
         return false;

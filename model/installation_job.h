@@ -44,8 +44,10 @@ public:
     // Taken by value when the job is made on the UI thread; read-only afterwards.
     struct Inputs {
         std::wstring installPath;
-        std::wstring installer;           // the downloaded installer
-        std::wstring parameters;          // its command line
+        std::wstring installer;   // the downloaded installer
+        std::wstring parameters;  // its command line
+        std::string md5;          // the download's hashes, checked again on the file that runs
+        std::string sha256;
         std::wstring openId;              // the events' label
         uint32_t installWaitMs = 180000;  // how long the installer may run before it counts as "errWaitTimeout"
         CampaignSettings campaign;
@@ -67,7 +69,8 @@ public:
     // UI thread.
     void cancel();
 
-    // True when the installer process was created, however the wait ended.
+    // True when the installer process was created, however the wait ended. It is checked (see
+    // platform::ProgramFile and the inputs' hashes) and started from one open descriptor.
     bool runInstaller(const std::wstring& installer, const std::wstring& parameters);
 
 private:

@@ -7,6 +7,7 @@
 #include "net/vx_curl_downloader.h"
 #include "platform/main_loop.h"
 #include "platform/system.h"
+#include "platform/trusted_folder.h"
 #include "utility/md5.h"
 #include "utility/sha256.h"
 #include "utility/strings.h"
@@ -28,14 +29,25 @@ std::wstring partialPathOf(const std::wstring& target) { return target + L".part
 
 void InstallerDownloadJob::run() {
     STEP_LOG("_threadDownloadPlayer", L"download player");
-    if (!utility::ufile::exists(in_.installPath)) utility::ufile::makeDir(in_.installPath);
+    // Made here, one folder at a time, each checked: a folder another user made or can change would let
+    // them point the download elsewhere or swap the installer before it runs.
+    std::string refusal;
+    int error = 0;
+    int folder = platform::openTrustedFolder(utility::wideToUtf8(in_.installPath), &refusal, &error);
+    bool folderUsable = folder >= 0;
+    if (folder >= 0) platform::closeFolder(folder);
+    if (!refusal.empty())
+        STEP_LOG("_threadDownloadPlayer", L"install folder %s refused: %s", in_.installPath,
+                 utility::utf8ToWide(refusal));
+    else if (!folderUsable)
+        STEP_LOG("_threadDownloadPlayer", L"install folder %s cannot be made, errno %d", in_.installPath, error);
     lastProgressTick_ = 0;
     const std::wstring& target = in_.target;
     uint32_t start = platform::tickCount();
 
     bool success = false;
     // Nothing vouches for an installer that came over plain http without a hash: it must not run.
-    if (!refusedUnchecked(in_.url)) {
+    if (folderUsable && !refusedUnchecked(in_.url)) {
         success = _downloadByNet(target);
         if (!success && !cancelled()) success = downloadByCurl(target);
         if (success) {
@@ -49,7 +61,7 @@ void InstallerDownloadJob::run() {
             }
         }
     }
-    if (!success && !cancelled() && !in_.urlSpare.empty() && !refusedUnchecked(in_.urlSpare)) {
+    if (folderUsable && !success && !cancelled() && !in_.urlSpare.empty() && !refusedUnchecked(in_.urlSpare)) {
         STEP_LOG("_threadDownloadPlayer", L"download from the spare mirror %s", in_.urlSpare);
         success = downloadOnce(in_.urlSpare, target) && verifyInstaller(target);
         STEP_LOG("_threadDownloadPlayer", L"spare mirror download finished, success = %d", success ? 1 : 0);

@@ -18,6 +18,8 @@ namespace {
 constexpr const char* kVendorPrefix = "nimbaro-";
 // Freedesktop's generic icon: what a launcher shows when the campaign's icon cannot be used.
 constexpr const char* kGenericIcon = "application-x-executable";
+// Marks the entries this installer wrote: only those may be replaced by a later run.
+constexpr const char* kOwnEntryMark = "X-Nimbaro-Installer=true";
 
 // Quoted argument of an Exec key: inside double quotes, ", `, $ and \ are escaped with a backslash;
 // a literal % is written %%. The whole value is then escaped once more as a string value (\ → \\).
@@ -67,6 +69,7 @@ bool writeEntryFile(const std::string& path, const std::string& text, std::files
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     std::string temp = path + ".tmp";
+    std::filesystem::remove(temp, ec);  // a link there would take the write elsewhere
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out || !(out << text).flush()) {
@@ -78,6 +81,33 @@ bool writeEntryFile(const std::string& path, const std::string& text, std::files
     std::filesystem::rename(temp, path, ec);
     if (ec) std::filesystem::remove(temp, ec);
     return !ec;
+}
+
+// A plain file holding our mark: an entry an earlier run of this installer wrote.
+bool isOurEntry(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line))
+        if (line == kOwnEntryMark) return true;
+    return false;
+}
+
+// `folder`/`base`.desktop when it is free or ours, else the first free or ours of "`base` 2", "`base` 3"
+// ... beside it: the user's own launchers (and other programs') are never replaced. "" when none is.
+std::string entryPathFor(const std::string& folder, const std::string& base) {
+    for (int n = 1; n < 100; ++n) {
+        std::string path = folder + "/" + base + (n == 1 ? "" : " " + std::to_string(n)) + ".desktop";
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)) || isOurEntry(path)) {
+            if (n > 1)
+                NLOG(L"launcher %s is not ours, kept: writing %s",
+                     utility::utf8ToWide(folder + "/" + base + ".desktop"), utility::utf8ToWide(path));
+            return path;
+        }
+    }
+    return {};
 }
 
 std::string themeIconName(const Launcher& launcher) {
@@ -117,6 +147,7 @@ std::string desktopEntryText(const Launcher& launcher, const std::string& icon) 
     text += "Icon=" + escapeStringValue(icon) + "\n";
     text += "Terminal=false\n";
     if (!launcher.categories.empty()) text += "Categories=" + launcher.categories + "\n";
+    text += std::string(kOwnEntryMark) + "\n";
     return text;
 }
 
@@ -131,8 +162,8 @@ void createLauncher(const Launcher& launcher) {
     std::string desktop = platform::desktopFolder();
     std::error_code ec;
     std::filesystem::create_directories(desktop, ec);
-    std::string desktopCopy = desktop + "/" + utility::wideToUtf8(*safe) + ".desktop";
-    if (ec) {
+    std::string desktopCopy = ec ? std::string() : entryPathFor(desktop, utility::wideToUtf8(*safe));
+    if (ec || desktopCopy.empty()) {
         NLOG(L"install 1 of create shortcut failed!");
     } else if (!writeEntryFile(desktopCopy, text, std::filesystem::perms(0755))) {
         NLOG(L"install 4 of create shortcut failed!");
@@ -143,7 +174,8 @@ void createLauncher(const Launcher& launcher) {
     }
 
     std::string menu = platform::applicationsFolder();
-    if (!writeEntryFile(menu + "/" + launcher.menuId + ".desktop", text, std::filesystem::perms(0644))) {
+    std::string menuEntry = entryPathFor(menu, launcher.menuId);
+    if (menuEntry.empty() || !writeEntryFile(menuEntry, text, std::filesystem::perms(0644))) {
         NLOG(L"menu entry not written: %s", utility::utf8ToWide(launcher.menuId));
         return;
     }

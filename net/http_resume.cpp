@@ -110,9 +110,11 @@ void PartialDownload::saveMeta(const ResponseHead& head, uint64_t length) const 
     std::ostringstream text;
     text << "url=" << url_ << "\netag=" << head.etag << "\nlast_modified=" << head.lastModified << "\nlength=" << length
          << "\n";
-    std::ofstream meta(ufile::toNative(metaPath(path_)), std::ios::trunc);
-    meta << text.str();
-    if (!meta.flush()) NLOG(L"cannot record how to resume %s", path_);
+    // Through the writer that never follows a link planted under the record's name.
+    utility::FileWriter meta;
+    std::string bytes = text.str();
+    if (!meta.open(metaPath(path_)) || !meta.write(bytes.data(), bytes.size()) || !meta.close())
+        NLOG(L"cannot record how to resume %s", path_);
 }
 
 std::wstring PartialDownload::metaPath(const std::wstring& path) { return path + L".meta"; }

@@ -1,5 +1,6 @@
 #include "platform/desktop_user.h"
 #include "platform/file_text.h"
+#include "platform/logind.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -183,7 +184,14 @@ std::optional<DesktopUser> findDesktopUser(int* error) {
         const char* v = std::getenv(name);
         return v ? std::optional<std::string>(v) : std::nullopt;
     };
+    // Never from a program's name: anyone can start a program called like a desktop shell.
     std::optional<uint32_t> requested = requestedUserId(env("SUDO_UID"), env("PKEXEC_UID"));
+    if (!requested) requested = activeGraphicalSessionUser();
+    if (!requested) {
+        err = ESRCH;
+        return std::nullopt;
+    }
+    // Only the session environment comes from a shell process, and only from one of that user's own.
     std::vector<ProcessEntry> table = listProcesses();
     std::optional<size_t> shell = chooseSessionProcess(table, requested);
 

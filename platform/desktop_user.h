@@ -1,9 +1,10 @@
 #pragma once
 // Starting a program as the desktop user from a process that runs as root (sudo, pkexec).
 //
-// The desktop user is the one named by SUDO_UID or PKEXEC_UID, else the owner of the first process of a
-// desktop shell that does not run as root. The user's ids come from that shell process (as a token would)
-// and its session environment (display, bus, runtime folder) is what the program starts with. The pure
+// The desktop user is the one named by SUDO_UID or PKEXEC_UID, else the login manager's owner of the active
+// graphical session; never someone found by a program's name. The user's ids and session environment
+// (display, bus, runtime folder) come from that user's own desktop shell process when one runs, else from
+// the user database and our own environment. The pure
 // steps are separate from the system calls so they can be tried on tables given as data.
 #include <cstdint>
 #include <optional>

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/system.h"
+#include "platform/trusted_folder.h"
 
 namespace platform {
 
@@ -158,6 +159,8 @@ public:
         }
         return out;
     }
+
+    std::string folderRefusal(const std::string& path) const override { return platform::folderRefusal(path); }
 
     std::optional<uint64_t> freeBytes(const std::string& path) const override {
         if (path.empty()) return std::nullopt;

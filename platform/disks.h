@@ -48,6 +48,8 @@ public:
     // Bytes the caller may still use on the file system of `path`; a path that does not exist yet is
     // answered for its nearest existing parent. nullopt when nothing can be asked.
     virtual std::optional<uint64_t> freeBytes(const std::string& path) const = 0;
+    // Why no file of ours may go into the folder `path` (see platform/trusted_folder.h); "" when it may.
+    virtual std::string folderRefusal(const std::string& path) const = 0;
 };
 
 // The running system's answers.

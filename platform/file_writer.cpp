@@ -14,15 +14,37 @@ namespace {
 // Downloads hand over pieces of 8 to 16 KiB; gathering a few saves system calls without holding much.
 constexpr size_t kBufferSize = 64 * 1024;
 
-// Every file this writer opens goes through here, so a stricter open (O_NOFOLLOW, O_EXCL, or openat() from
-// a folder descriptor instead of AT_FDCWD) is a change in this one place.
+// Every file this writer opens goes through here. Links are never followed: a link or a second name
+// planted where a file of ours goes would otherwise have us write into someone else's file. A fresh file is
+// always a new one (O_EXCL after removing the old name); a kept one must be a plain file of ours with one
+// name.
 int openForWriting(const std::string& path, FileWriter::Mode mode) {
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
-    if (mode == FileWriter::Mode::Fresh) flags |= O_TRUNC;
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+    struct stat old {};
+    bool device = ::lstat(path.c_str(), &old) == 0 && S_ISCHR(old.st_mode);
+    if (mode == FileWriter::Mode::Fresh && !device) {
+        flags |= O_EXCL;
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+    }
     int fd;
     do {
         fd = ::openat(AT_FDCWD, path.c_str(), flags, 0644);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0 || (mode == FileWriter::Mode::Fresh && !device)) return fd;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    // Devices stand in for a full disk in tests; they have no second name to fear.
+    bool plain = S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid();
+    if (!plain && !S_ISCHR(st.st_mode)) {
+        ::close(fd);
+        errno = EPERM;
+        return -1;
+    }
     return fd;
 }
 

@@ -22,42 +22,32 @@ namespace {
 // (and hold the lock forever, or point it elsewhere with a link).
 bool privateFolder(const std::string& dir) {
     struct stat st {};
-    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 022) == 0;
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
 }
 
+// Only this user can make or replace a name in it, so the lock and the socket there can only be ours.
 std::string instanceFolder() {
     std::string dir = runtimeDir();
-    if (!dir.empty()) return dir;
+    if (!dir.empty() && privateFolder(dir)) return dir;
     dir = tempDir() + "/nimbaro-" + std::to_string(userId());
     ::mkdir(dir.c_str(), 0700);
     if (privateFolder(dir)) return dir;
     dir = stateHome() + "/nimbaro-run";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
+    ::chmod(dir.c_str(), 0700);
     return dir;
 }
 
-uint64_t fnv1a(const std::string& s) {
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
-// Abstract socket address: unique per user, instance folder and name.
-socklen_t ipcAddress(const std::string& name, sockaddr_un& addr) {
+// The socket's file in the instance folder; false when its path does not fit an address.
+bool ipcAddress(const std::string& name, sockaddr_un& addr, socklen_t& len) {
     std::memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
-    char hash[17];
-    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(instanceFolder())));
-    std::string key = "nimbaro-ipc/" + std::to_string(userId()) + "/" + hash + "/" + name;
-    size_t room = sizeof(addr.sun_path) - 1;
-    if (key.size() > room) key.resize(room);
-    std::memcpy(addr.sun_path + 1, key.data(), key.size());  // leading NUL: abstract namespace
-    return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + key.size());
+    std::string path = instanceFolder() + "/" + name + ".sock";
+    if (path.size() >= sizeof(addr.sun_path)) return false;
+    std::memcpy(addr.sun_path, path.data(), path.size());
+    len = socklen_t(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+    return true;
 }
 
 struct Wire {
@@ -72,7 +62,7 @@ struct Wire {
 NamedLockResult createNamedLock(const std::string& name) {
     NamedLockResult r;
     std::string path = instanceFolder() + "/" + name + ".lock";
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         r.error = errno;
         return r;
@@ -142,8 +132,23 @@ std::unique_ptr<IpcReceiver> IpcReceiver::create(const std::string& name,
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
     sockaddr_un addr;
-    socklen_t len = ipcAddress(name, addr);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+    socklen_t len = 0;
+    if (!ipcAddress(name, addr, len)) {
+        if (error) *error = ENAMETOOLONG;
+        ::close(fd);
+        return nullptr;
+    }
+    int bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
+    if (bound != 0 && errno == EADDRINUSE) {
+        // A socket file nobody answers on was left by an instance that ended.
+        int probe = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        bool stale =
+            probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&addr), len) != 0 && errno == ECONNREFUSED;
+        if (probe >= 0) ::close(probe);
+        if (stale && ::unlink(addr.sun_path) == 0) bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
+        if (!stale) errno = EADDRINUSE;
+    }
+    if (bound != 0) {
         if (error) *error = errno;
         ::close(fd);
         return nullptr;
@@ -169,7 +174,12 @@ static int connectTo(const std::string& name, int* error) {
         return -1;
     }
     sockaddr_un addr;
-    socklen_t len = ipcAddress(name, addr);
+    socklen_t len = 0;
+    if (!ipcAddress(name, addr, len)) {
+        if (error) *error = ENAMETOOLONG;
+        ::close(fd);
+        return -1;
+    }
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
         if (error) *error = errno;
         ::close(fd);

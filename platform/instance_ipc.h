@@ -1,11 +1,11 @@
 #pragma once
 // Single-instance lock and a tiny message channel between instances of the same user.
 //
-// The lock is an flock'd file "<name>.lock" in the user's runtime folder (the temp folder with the user id
-// in the name when there is none); it is released when the process ends. The channel is a Unix datagram
-// socket in the abstract namespace whose address is derived from the same folder and name, so
-// instances that share a runtime folder find each other. Messages carry (message, wParam, lParam), and
-// only messages from the same user are accepted.
+// Both live in a folder only this user can write to: the user's runtime folder when it is private, else
+// "nimbaro-<uid>" in the temp folder when that is ours, else one in the state folder. The lock is an
+// flock'd file "<name>.lock" there, released when the process ends; the channel a Unix datagram socket
+// "<name>.sock" beside it, so no other user can take its name first or receive what we send. Messages
+// carry (message, wParam, lParam), and only messages from the same user are accepted.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -84,6 +86,31 @@ int tryAsUser(const DesktopUser& user, const std::string& exe, bool& cwdUsable) 
     return err;
 }
 
+// Root's descriptors and terminal stay with root: nothing above 2 is handed on, standard input is /dev/null,
+// standard output and error stay only when they are the user's own terminal, and the run as the user gets
+// a session of its own, without a controlling terminal. A process group leader cannot start a session:
+// then a child does, and this process waits for it and ends with its status.
+int detachFromRoot(uint32_t uid) {
+    int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null < 0) return errno;
+    ::dup2(null, 0);
+    for (int fd : {1, 2}) {
+        struct stat st {};
+        bool usersTerminal = ::isatty(fd) && ::fstat(fd, &st) == 0 && st.st_uid == uid;
+        if (!usersTerminal) ::dup2(null, fd);
+    }
+    ::syscall(SYS_close_range, 3u, ~0u, 0u);
+    if (::setsid() >= 0) return 0;
+    pid_t child = ::fork();
+    if (child < 0) return errno;
+    if (child > 0) {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+    return ::setsid() >= 0 ? 0 : errno;
+}
+
 }  // namespace
 
 std::vector<std::string> asUserEnvironment(const std::vector<std::string>& session,
@@ -136,6 +163,10 @@ AsUserOutcome runAsDesktopUser(char** argv) {
     int count = ::getgroups(0, nullptr);
     std::vector<gid_t> rootGroups(size_t(count > 0 ? count : 0));
     if (count > 0 && ::getgroups(count, rootGroups.data()) < 0) return fail("getgroups", errno);
+    if (int err = detachFromRoot(user->uid)) {
+        std::fprintf(stderr, "cannot leave root's session: %s\n", std::strerror(err));
+        ::_exit(127);
+    }
     std::vector<gid_t> groups(user->groups.begin(), user->groups.end());
     if (::setgroups(groups.size(), groups.data()) != 0) return fail("setgroups", errno);
     if (::setgid(user->gid) != 0) {

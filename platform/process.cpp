@@ -64,8 +64,7 @@ void reapInBackground(int pid) {
     try {
         std::thread([pid] {
             int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         }).detach();
     } catch (...) {
         // No thread to spare: the child becomes a zombie until we exit, which harms nobody else.
@@ -205,7 +204,10 @@ Process spawnProcess(const SpawnRequest& request, int* error) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // The checked file itself, not whatever its name means by now.
+    constexpr int kProgramFd = 3;
+    if (request.programFd >= 0) posix_spawn_file_actions_adddup2(&actions, request.programFd, kProgramFd);
+    posix_spawn_file_actions_addclosefrom_np(&actions, request.programFd >= 0 ? kProgramFd + 1 : 3);
     if (!request.workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, request.workingDir.c_str());
 
     posix_spawnattr_t attr;
@@ -220,9 +222,10 @@ Process spawnProcess(const SpawnRequest& request, int* error) {
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = -1;
-    bool searchPath = request.program.find('/') == std::string::npos;
-    int rc = searchPath ? posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), env)
-                        : posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), env);
+    bool searchPath = request.program.find('/') == std::string::npos && request.programFd < 0;
+    const char* file = request.programFd >= 0 ? "/proc/self/fd/3" : argv[0];
+    int rc = searchPath ? posix_spawnp(&pid, file, &actions, &attr, argv.data(), env)
+                        : posix_spawn(&pid, file, &actions, &attr, argv.data(), env);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
@@ -250,8 +253,7 @@ int openUrl(const std::string& url) {
             WaitResult r = p.wait(kWaitForever);
             if (r.status == WaitResult::Status::Ended && r.exitCode != 0) runDetached(fallback);
         }).detach();
-    } catch (...) {
-    }
+    } catch (...) {}
     return 0;
 }
 

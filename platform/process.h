@@ -30,6 +30,10 @@ struct SpawnRequest {
     std::string workingDir;         // empty: the caller's
     // The whole environment as NAME=value entries; unset: the caller's.
     std::optional<std::vector<std::string>> environment;
+    // >= 0: the program that runs is the file open on this descriptor (a checked ProgramFile); `program`
+    // then only names it in argv[0], and the child keeps it open as descriptor 3, which a script's
+    // interpreter reads it through.
+    int programFd = -1;
 };
 
 struct WaitResult {

@@ -18,7 +18,7 @@ rm -f "$dir/CMakeCache.txt"
 # -O2, as the tested builds: GCC 12 at -O3 warns falsely inside std::string (-Wrestrict), and the code that
 # ships is then the code the tests ran.
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DNIMBARO_TESTS=OFF "${launcher[@]}" "$@" >/dev/null
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DNIMBARO_TESTS=OFF -DNIMBARO_SKIN_OVERRIDES=OFF "${launcher[@]}" "$@" >/dev/null
 cmake --build "$dir" --target nimbaro-installer
 
 mkdir -p dist

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -53,6 +54,24 @@ std::string digestHexOfFile(const char* algorithm, const std::wstring& path) {
         if (n < buf.size()) break;
     }
     if (std::ferror(f.get())) return {};
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned len = 0;
+    if (EVP_DigestFinal_ex(d.ctx, digest, &len) != 1) return {};
+    return toHex(digest, len);
+}
+
+std::string digestHexOfProgram(const char* algorithm, const platform::ProgramFile& program) {
+    const EVP_MD* md = EVP_get_digestbyname(algorithm);
+    DigestContext d;
+    if (!md || !d.ctx || EVP_DigestInit_ex(d.ctx, md, nullptr) != 1) return {};
+    std::vector<char> buf(1 << 16);
+    for (uint64_t offset = 0;;) {
+        long n = program.readAt(offset, buf.data(), buf.size());
+        if (n < 0) return {};
+        if (n == 0) break;
+        if (EVP_DigestUpdate(d.ctx, buf.data(), size_t(n)) != 1) return {};
+        offset += uint64_t(n);
+    }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned len = 0;
     if (EVP_DigestFinal_ex(d.ctx, digest, &len) != 1) return {};

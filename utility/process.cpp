@@ -9,8 +9,9 @@ namespace utility::process {
 
 namespace {
 
-platform::SpawnRequest request(const std::wstring& file, const std::wstring& parameters) {
+platform::SpawnRequest request(const std::wstring& file, const std::wstring& parameters, int programFd = -1) {
     platform::SpawnRequest r;
+    r.programFd = programFd;
     r.program = wideToUtf8(file);
     r.args = platform::splitCommandLine(wideToUtf8(parameters));
     return r;
@@ -20,10 +21,10 @@ platform::SpawnRequest request(const std::wstring& file, const std::wstring& par
 constexpr const char* kCreate = "utility::process::create";
 
 platform::Process createChild(const std::wstring& file, const std::wstring& parameters, bool show, uint32_t* processId,
-                              int& err) {
+                              int& err, int programFd = -1) {
     common::log(kCreate, __LINE__, L"createProcess filename = [%s], param = [%s], show = %d", file, parameters,
                 int(show));
-    platform::Process child = platform::spawnProcess(request(file, parameters), &err);
+    platform::Process child = platform::spawnProcess(request(file, parameters, programFd), &err);
     if (!child.valid()) {
         common::log(kCreate, __LINE__, L"createProcess failed!!! lastError = %d", err);
         return child;
@@ -48,9 +49,9 @@ bool shell(const std::wstring& file, const std::wstring& parameters, bool runAs,
 }
 
 platform::Process create(const std::wstring& file, const std::wstring& parameters, bool show, uint32_t* processId,
-                         int* lastError) {
+                         int* lastError, int programFd) {
     int err = 0;
-    platform::Process child = createChild(file, parameters, show, processId, err);
+    platform::Process child = createChild(file, parameters, show, processId, err, programFd);
     if (lastError) *lastError = err;
     errno = err;
     return child;

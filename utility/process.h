@@ -25,8 +25,9 @@ bool shell(const std::wstring& file, const std::wstring& parameters, bool runAs,
 // Starts the program as a child (standard streams on /dev/null, own session). Returns the child, invalid
 // on failure; `processId` receives its id, `lastError` the errno of a failure (0 on success; errno is set
 // to it as well). Dropping the handle leaves the child running.
+// `programFd` >= 0: the program is the checked file open there (platform::ProgramFile), `file` its name.
 platform::Process create(const std::wstring& file, const std::wstring& parameters, bool show,
-                         uint32_t* processId = nullptr, int* lastError = nullptr);
+                         uint32_t* processId = nullptr, int* lastError = nullptr, int programFd = -1);
 
 // create, then wait up to `timeoutMs` (0: do not wait and succeed; kInfinite: no limit). True when the
 // program was started and, if waited for, ended with exit code 0. A program that outlives the time-out is

@@ -22,9 +22,15 @@ WindowIPC::~WindowIPC() = default;
 
 bool WindowIPC::create(const std::wstring& className, IWindowIPCHandle* handler) {
     std::string name = wideToUtf8(className);
+    int error = 0;
     auto receiver = platform::IpcReceiver::create(
-        name, [this](const platform::IpcMessage& m) { dispatch(m.message, uintptr_t(m.wParam), intptr_t(m.lParam)); });
-    if (!receiver) return false;
+        name, [this](const platform::IpcMessage& m) { dispatch(m.message, uintptr_t(m.wParam), intptr_t(m.lParam)); },
+        &error);
+    if (!receiver) {
+        // The run goes on as the first instance; a second start then cannot reach this one.
+        NLOG(L"IPC receiver %s cannot be opened, error = %d", className, error);
+        return false;
+    }
     receiver_ = std::move(receiver);
     target_ = name;
     handler_ = handler;

@@ -58,28 +58,6 @@ TEST(InstallerRun, SilentRunWithAnalyticsTurnedOffSendsNoEvent) {
     }
 }
 
-// A throw-away user with a home of their own, removed with it.
-class ThrowAwayUser {
-public:
-    ThrowAwayUser() {
-        name_ = "nimbt" + std::to_string(::getpid());
-        if (runProgram({"/usr/sbin/useradd", "-m", "-d", "/home/" + name_, "-s", "/bin/sh", name_}) !=
-            std::optional<int>(0))
-            return;
-        struct stat st {};
-        if (::stat(("/home/" + name_).c_str(), &st) == 0) uid_ = st.st_uid;
-    }
-    ~ThrowAwayUser() {
-        if (uid_) runProgram({"/usr/sbin/userdel", "-r", "-f", name_});
-    }
-    uint32_t uid() const { return uid_; }
-    std::string home() const { return "/home/" + name_; }
-
-private:
-    std::string name_;
-    uint32_t uid_ = 0;
-};
-
 uint32_t ownerOf(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_uid : 0;

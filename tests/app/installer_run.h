@@ -2,6 +2,8 @@
 // Helpers of the black-box tests: the installer binary copied under a tagged name into a home folder of its
 // own, run against the local test server, and what that server received.
 #include <rapidjson/document.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/test_env.h"
 #include "support/test_server.h"
 
@@ -84,6 +87,43 @@ public:
 
 private:
     std::string path_;
+};
+
+// A throw-away user with a home of their own, removed with it (useradd and userdel; root only). `tag`
+// tells apart several of one test process.
+class ThrowAwayUser {
+public:
+    explicit ThrowAwayUser(const std::string& tag = "") {
+        name_ = "nimbt" + tag + std::to_string(::getpid());
+        if (runProgram({"/usr/sbin/useradd", "-m", "-d", "/home/" + name_, "-s", "/bin/sh", name_}) !=
+            std::optional<int>(0))
+            return;
+        struct stat st {};
+        if (::stat(("/home/" + name_).c_str(), &st) == 0) {
+            uid_ = st.st_uid;
+            gid_ = st.st_gid;
+        }
+    }
+    ~ThrowAwayUser() {
+        if (uid_) runProgram({"/usr/sbin/userdel", "-r", "-f", name_});
+    }
+    ThrowAwayUser(const ThrowAwayUser&) = delete;
+    ThrowAwayUser& operator=(const ThrowAwayUser&) = delete;
+    uint32_t uid() const { return uid_; }
+    const std::string& name() const { return name_; }
+    std::string home() const { return "/home/" + name_; }
+    // `argv` run as this user with the environment given (setpriv keeps it).
+    std::vector<std::string> as(std::vector<std::string> argv) const {
+        std::vector<std::string> out = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid_),
+                                        "--regid=" + std::to_string(gid_), "--init-groups", "--"};
+        out.insert(out.end(), argv.begin(), argv.end());
+        return out;
+    }
+
+private:
+    std::string name_;
+    uint32_t uid_ = 0;
+    uint32_t gid_ = 0;
 };
 
 inline std::string copyInstaller(const std::string& folder, const std::string& name) {

@@ -23,9 +23,9 @@ bool waitForText(const std::string& path, const std::string& needle, int timeout
     return false;
 }
 
-// True when process `pid` holds a socket bound to an abstract address that starts with `prefix`: the
-// instance endpoint exists and a second start can reach it.
-bool holdsAbstractSocket(int pid, const std::string& prefix) {
+// True when process `pid` holds a socket bound to a file whose path ends with `suffix`: the instance
+// endpoint exists and a second start can reach it.
+bool holdsSocketFile(int pid, const std::string& suffix) {
     std::set<std::string> inodes;
     std::error_code ec;
     for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
@@ -41,14 +41,16 @@ bool holdsAbstractSocket(int pid, const std::string& prefix) {
         std::string skip, inode, path;
         for (int i = 0; i < 6; ++i) fields >> skip;
         fields >> inode >> path;
-        if (inodes.count(inode) && path.rfind("@" + prefix, 0) == 0) return true;
+        if (inodes.count(inode) && path.size() >= suffix.size() &&
+            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return true;
     }
     return false;
 }
 
 bool waitForEndpoint(int pid, int timeoutMs = 10000) {
     for (int waited = 0; waited < timeoutMs; waited += 20) {
-        if (holdsAbstractSocket(pid, "nimbaro-ipc/")) return true;
+        if (holdsSocketFile(pid, "}.sock")) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -56,8 +58,9 @@ bool waitForEndpoint(int pid, int timeoutMs = 10000) {
 
 TEST(Startup, LogsTheStartRecordAndEndsCleanlyOnSigterm) {
     TempDir home;
-    writeFile(home.file("offline.ini"), "[hosts]\nresource = https://127.0.0.1:9\ncdn = https://127.0.0.1:9\n"
-                                        "analytics = https://127.0.0.1:9\n");
+    writeFile(home.file("offline.ini"),
+              "[hosts]\nresource = https://127.0.0.1:9\ncdn = https://127.0.0.1:9\n"
+              "analytics = https://127.0.0.1:9\n");
     ChildProcess child({NIMBARO_INSTALLER}, {{"HOME", home.path()},
                                              {"NIMBARO_DEPLOYMENT", home.file("offline.ini")},
                                              {"XDG_STATE_HOME", std::nullopt},

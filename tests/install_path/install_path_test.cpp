@@ -20,6 +20,7 @@ public:
     std::string home = "/home/ann";
     std::vector<Volume> table;
     std::map<std::string, uint64_t> freeByMount;  // missing: the question fails
+    std::map<std::string, std::string> refusals;  // folder -> why another user could change it
 
     std::string homeDir() const override { return home; }
     std::vector<Volume> volumes() const override { return table; }
@@ -40,6 +41,11 @@ public:
         auto it = freeByMount.find(best);
         if (!found || it == freeByMount.end()) return std::nullopt;
         return it->second;
+    }
+
+    std::string folderRefusal(const std::string& path) const override {
+        auto it = refusals.find(path);
+        return it == refusals.end() ? std::string() : it->second;
     }
 
     // A local disk mounted at `mount`.
@@ -186,8 +192,10 @@ TEST_F(InstallPath, ValidInstallPaths) {
         {L"Nimbaro/Nimbaro9/", false},
         {L"", false},
         {L"   ", false},
-        {L"/mnt/full/Nimbaro", false},  // no free space there
+        {L"/mnt/full/Nimbaro", false},    // no free space there
+        {L"/srv/theirs/Nimbaro", false},  // another user's folder on the way
     };
+    disks.refusals["/srv/theirs/Nimbaro"] = "/srv/theirs is owned by user 1001";
     for (const auto& c : cases)
         EXPECT_EQ(helper::disk::isValidInstallPath(c.path, disks), c.valid)
             << std::string(c.path.begin(), c.path.end());
@@ -262,6 +270,28 @@ TEST_F(InstallPath, WithoutRegistryTheBestRootAndTheSubFolder) {
     FakeDisks nothing;
     nothing.add("/", "exfat", 900000, false, 1);
     EXPECT_EQ(calcInstallPath(9, L"en", L"K", L"Nimbaro/Nimbaro9/", reg.reader(), nothing), L"Nimbaro/Nimbaro9/");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstallPath, RootsWhereAnotherUserOwnsTheWayArePassedOver) {
+    // The big shared disk would win; its Nimbaro folder belongs to someone else.
+    disks.add("/", "ext4", 100, false, 1);
+    disks.add("/home", "ext4", 1000, false, 2);
+    disks.add("/srv", "ext4", 900000, false, 3);
+    disks.add("/mnt/data", "ext4", 500, false, 4);
+    disks.refusals["/srv/Nimbaro/Nimbaro9/"] = "/srv/Nimbaro is owned by user 1001";
+    FakeRegistry reg;
+    EXPECT_EQ(calcInstallPath(9, L"en", L"K", L"Nimbaro/Nimbaro9/", reg.reader(), disks),
+              L"/home/ann/Nimbaro/Nimbaro9/");
+    EXPECT_EQ(g_logged[1], L"install root /srv/ refused: /srv/Nimbaro is owned by user 1001");
+
+    // Every root refused: as if every disk were full.
+    disks.refusals["/home/ann/Nimbaro/Nimbaro9/"] = "/home/ann may be written by other users";
+    disks.refusals["/mnt/data/Nimbaro/Nimbaro9/"] = "/mnt/data may be written by other users";
+    EXPECT_EQ(calcInstallPath(9, L"en", L"K", L"Nimbaro/Nimbaro9/", reg.reader(), disks), L"Nimbaro/Nimbaro9/");
 }
 
 }  // namespace

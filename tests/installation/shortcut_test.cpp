@@ -205,3 +205,32 @@ TEST(Launcher, AnIconThatIsNoImageLeavesTheGenericIconAndALogLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A launcher of the same name that this installer did not write stays as it is; ours is replaced.
+TEST(Launcher, OnlyEntriesThisInstallerWroteAreReplaced) {
+    IsolatedHome home;
+    std::string desktop = home.home() + "/Desktop";
+    std::filesystem::create_directories(desktop);
+    std::string users = "[Desktop Entry]\nType=Application\nName=Firefox\nExec=firefox %u\n";
+    writeFile(desktop + "/Firefox.desktop", users);
+    writeFile(desktop + "/Firefox 2.desktop", users + "X-Nimbaro-Installer=false\n");
+    std::filesystem::create_symlink(desktop + "/Firefox.desktop", desktop + "/Firefox 3.desktop");
+
+    helper::disk::createShortcut(L"Firefox", L"/n/i.ico", L"/n/", L"/n/qxplayer", L"package=a");
+    EXPECT_EQ(readFile(desktop + "/Firefox.desktop"), users);
+    EXPECT_EQ(readFile(desktop + "/Firefox 2.desktop"), users + "X-Nimbaro-Installer=false\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(desktop + "/Firefox 3.desktop"));
+    std::string ours = readFile(desktop + "/Firefox 4.desktop");
+    EXPECT_NE(ours.find("Exec=\"/n/qxplayer\" \"package=a\"\n"), std::string::npos) << ours;
+    EXPECT_NE(ours.find("\nX-Nimbaro-Installer=true\n"), std::string::npos) << ours;
+
+    // A second run replaces its own entry and makes no new one.
+    helper::disk::createShortcut(L"Firefox", L"/n/i.ico", L"/n/", L"/n/qxplayer", L"package=b");
+    EXPECT_NE(readFile(desktop + "/Firefox 4.desktop").find("\"package=b\""), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(desktop + "/Firefox 5.desktop"));
+    EXPECT_EQ(readFile(desktop + "/Firefox.desktop"), users);
+}
+
+}  // namespace

@@ -221,3 +221,41 @@ TEST(PlatformFileWriter, AFileSizeLimitFailsTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A link or a second name where our file goes must never lead a write into the file behind it.
+TEST(PlatformFileWriter, PlantedLinksAndSecondNamesAreNeverWrittenThrough) {
+    struct Case {
+        const char* name;
+        bool hardLink;  // else a symbolic link
+        Mode mode;
+        bool opens;  // Fresh makes a new file of its own in the link's place
+    } cases[] = {
+        {"symbolic link, fresh file", false, Mode::Fresh, true},
+        {"symbolic link, kept partial file", false, Mode::Keep, false},
+        {"second name, fresh file", true, Mode::Fresh, true},
+        {"second name, kept partial file", true, Mode::Keep, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string victim = dir.file("bashrc"), planted = dir.file("Nimbaro.part");
+        writeFile(victim, "export PS1='$ '\n");
+        if (c.hardLink)
+            std::filesystem::create_hard_link(victim, planted);
+        else
+            std::filesystem::create_symlink(victim, planted);
+        FileWriter writer;
+        EXPECT_EQ(writer.open(planted, c.mode), c.opens);
+        if (c.opens) {
+            ASSERT_TRUE(writer.write("installer", 9));
+            ASSERT_TRUE(writer.close());
+            EXPECT_EQ(readFile(planted), "installer");
+            EXPECT_FALSE(std::filesystem::is_symlink(planted));
+        }
+        EXPECT_EQ(readFile(victim), "export PS1='$ '\n");
+    }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "support/log_capture.h"
 #include "support/test_env.h"
 #include "utility/ui_dispatcher.h"
 #include "utility/window_ipc.h"
@@ -90,5 +91,43 @@ TEST_F(WindowIpc, LockIgnoresATempFolderOthersCanWrite) {
     closeSingleInstanceMutex(own);
 }
 
-}  // namespace
+// A socket that cannot be opened (here: a runtime folder whose path is too long for a socket address) is
+// said in the log; the channel is simply not there, and the lock still works.
+TEST_F(WindowIpc, AnEndpointThatCannotBeOpenedIsLogged) {
+    testing_support::TempDir temp;
+    std::string deep = temp.path() + "/" + std::string(60, 'r') + "/" + std::string(60, 'u');
+    std::filesystem::create_directories(deep);
+    ::chmod(deep.c_str(), 0700);
+    testing_support::ScopedEnv runtime("XDG_RUNTIME_DIR", deep);
+    testing_support::LogCapture log;
+    Recorder handler;
+    WindowIPC endpoint;
+    EXPECT_FALSE(endpoint.create(L"{long}", &handler));
+    EXPECT_TRUE(log.contains(L"IPC receiver {long} cannot be opened, error = 36")) << log.dump();
+    int lock = createSingleInstanceMutex(L"{long}", false, true);
+    EXPECT_GE(lock, 0);
+    closeSingleInstanceMutex(lock);
+}
 
+// The channel's socket is a file in the user's private folder, where nobody else can make one first; one
+// left by an instance that ended is taken over.
+TEST_F(WindowIpc, TheSocketLivesInThePrivateFolderAndAStaleOneIsReplaced) {
+    testing_support::TempDir temp;
+    ::chmod(temp.path().c_str(), 0700);
+    testing_support::ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path());
+    Recorder handler;
+    {
+        WindowIPC first;
+        ASSERT_TRUE(first.create(L"{stale}", &handler));
+        EXPECT_TRUE(std::filesystem::is_socket(temp.path() + "/{stale}.sock"));
+    }
+    ASSERT_TRUE(std::filesystem::is_socket(temp.path() + "/{stale}.sock")) << "what an ended instance leaves";
+    WindowIPC again;
+    ASSERT_TRUE(again.create(L"{stale}", &handler));
+    WindowIPC peer;
+    ASSERT_TRUE(peer.open(L"{stale}", L""));
+    EXPECT_TRUE(peer.postMessage(11123, 1, 2));
+    EXPECT_TRUE(runUiUntil([&] { return handler.seen.size() == 1; }));
+}
+
+}  // namespace
