@@ -163,6 +163,42 @@ TEST_F(ArabicText, FormattedPiecesAreInReadingOrderFromTheRightAndLinksCoverThei
     EXPECT_EQ(layout.links[0].rect.right, terms->rect.right);
 }
 
+// Tags are style runs of one paragraph: the bracket pairs, the joining of letters and the direction of the
+// text hold across them, so a coloured part draws exactly as the same text without tags.
+TEST_F(ArabicText, TagsDoNotBreakBracketPairsJoiningOrDirection) {
+    struct Case {
+        const char* what;
+        std::wstring tagged;
+        std::wstring plain;
+    } cases[] = {
+        {"a percentage in colour between brackets", L"جارٍ التنزيل (<c #000000>30%</c>)", L"جارٍ التنزيل (30%)"},
+        {"brackets opened and closed in different runs", L"تنزيل <c #000000>(Tiny</c> Racer) الآن",
+         L"تنزيل (Tiny Racer) الآن"},
+        {"a word split by a tag keeps its letters joined", L"مر<c #000000>حبا</c> بالعالم", L"مرحبا بالعالم"},
+        {"a number isolated left to right",
+         L"التقدم: \x2066"
+         L"12M / 340M\x2069 (<c #000000>45%</c>)",
+         L"التقدم: \x2066"
+         L"12M / 340M\x2069 (45%)"},
+    };
+    const unsigned style = TextStyle::Left | TextStyle::Top | TextStyle::SingleLine | UiReadingStyle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas tagged(300, 30), plain(300, 30);
+        draw(tagged, true, c.tagged, style);
+        draw(plain, true, c.plain, style);
+        const Ink ink = inkOf(plain);
+        ASSERT_LT(ink.left, ink.right);
+        EXPECT_EQ(inkOf(tagged).left, ink.left);
+        std::vector<int> differing;
+        for (int x = 0; x < 300; ++x) {
+            if (columnInk(tagged, x) != columnInk(plain, x)) differing.push_back(x);
+        }
+        EXPECT_TRUE(differing.empty()) << differing.size()
+                                       << " columns differ, from x = " << (differing.empty() ? -1 : differing.front());
+    }
+}
+
 TEST_F(ArabicText, ArabicWordsInALeftToRightTextStillReadFromTheRight) {
     CPaintManagerUI::SetCurrentLanguage(L"en_US", L"");
     Canvas canvas(1, 1);
