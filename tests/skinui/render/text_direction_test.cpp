@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 
 #include "render_test_support.h"
 #include "skinui/core/paint_manager.h"
@@ -174,7 +175,7 @@ TEST_F(ArabicText, TagsDoNotBreakBracketPairsJoiningOrDirection) {
         {"a percentage in colour between brackets", L"جارٍ التنزيل (<c #000000>30%</c>)", L"جارٍ التنزيل (30%)"},
         {"brackets opened and closed in different runs", L"تنزيل <c #000000>(Tiny</c> Racer) الآن",
          L"تنزيل (Tiny Racer) الآن"},
-        {"a word split by a tag keeps its letters joined", L"مر<c #000000>حبا</c> بالعالم", L"مرحبا بالعالم"},
+        {"a word split by a tag keeps its letters joined", L"مرح<c #000000>با</c> بالعالم", L"مرحبا بالعالم"},
         {"a number isolated left to right",
          L"التقدم: \x2066"
          L"12M / 340M\x2069 (<c #000000>45%</c>)",
@@ -190,9 +191,10 @@ TEST_F(ArabicText, TagsDoNotBreakBracketPairsJoiningOrDirection) {
         const Ink ink = inkOf(plain);
         ASSERT_LT(ink.left, ink.right);
         EXPECT_EQ(inkOf(tagged).left, ink.left);
+        // Where two colour runs meet, their edge pixels are blended apart: up to a pixel's ink per column.
         std::vector<int> differing;
         for (int x = 0; x < 300; ++x) {
-            if (columnInk(tagged, x) != columnInk(plain, x)) differing.push_back(x);
+            if (std::abs(columnInk(tagged, x) - columnInk(plain, x)) > 255) differing.push_back(x);
         }
         EXPECT_TRUE(differing.empty()) << differing.size()
                                        << " columns differ, from x = " << (differing.empty() ? -1 : differing.front());
