@@ -92,6 +92,14 @@ SAME_AS_ENGLISH = {
     "format_percent": set(CODES) - {"tr_TR", "fr_FR", "de_DE"},
 }
 
+# Forms a language's texts must not use: German software addresses the user as "Sie", and French keeps its
+# high punctuation on the line with a no-break space (a plain one lets "?" wrap onto a line of its own).
+FORBIDDEN = {
+    "de_DE": [(re.compile(r"\b(du|dich|dir|dein\w*|wähle|prüfe|probier|versuch)\b|\bbitte \w+e\b", re.IGNORECASE),
+               "addresses the user as du, not Sie")],
+    "fr_FR": [(re.compile(r" [?!;:]"), "a plain space before high punctuation (use U+202F, or U+00A0 before ':')")],
+}
+
 # The loader keeps at most this many UTF-16 code units of a cell.
 MAX_CELL_UNITS = 512
 
@@ -220,6 +228,9 @@ def check_translations(table, faults):
                 faults.add(at, "leading or trailing blanks")
             if utf16_units(text) > MAX_CELL_UNITS:
                 faults.add(at, f"longer than {MAX_CELL_UNITS} UTF-16 units: the loader cuts it")
+            for pattern, why in FORBIDDEN.get(code, ()):
+                if pattern.search(text):
+                    faults.add(at, why)
             if code == ENGLISH:
                 continue
             if text == english and code not in SAME_AS_ENGLISH.get(identifier, ()):
