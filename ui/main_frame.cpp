@@ -217,16 +217,16 @@ void CMainFrame::applyInstallPath(const std::wstring& text) {
 
 bool CMainFrame::checkBeforeInstall() {
     auto* accept = static_cast<SkinUI::COptionUI*>(pm_.FindControl(L"acceptprotocolopt"));
-    const char* problem = nullptr;
+    std::wstring problem;
     std::wstring path = model_.getInstallPath();
     if (!accept || !accept->IsSelected())
-        problem = "MsgBox_accept_protocol";
+        problem = getText("MsgBox_accept_protocol");
     else if (!ui::services().isValidInstallPath(path))
-        problem = "MsgBox_error_path";
+        problem = getText("MsgBox_error_path");
     else if (ui::services().freeSpaceMB(path) < 1024)
-        problem = "MsgBox_disk_notEnough";
-    if (!problem) return true;
-    msg::showMessage(GetHWND(), msg::confirmButton(), getText("MsgBox_error"), getText(problem));
+        problem = getText("MsgBox_disk_notEnough");
+    if (problem.empty()) return true;
+    msg::showMessage(GetHWND(), msg::confirmButton(), getText("MsgBox_error"), problem);
     return false;
 }
 

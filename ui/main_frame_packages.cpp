@@ -5,11 +5,10 @@
 #include "model/post_install.h"
 #include "skinui/controls/progress.h"
 #include "skinui/resources/language_table.h"
+#include "ui/language_forms.h"
 #include "ui/ui_services.h"
 #include "utility/process.h"
 #include "utility/ufile.h"
-
-using SkinUI::getText;
 
 void CMainFrame::onInstallFinished(bool started) {
     installCreepTimer_.stop();
@@ -34,7 +33,7 @@ void CMainFrame::onInstallFinished(bool started) {
         case PostInstallAction::Kind::GamePackages: {
             const std::wstring& gameName = model_.apps().front().gameName;
             showPage(3);
-            setText(L"apkinstallprogresslabel", getText("progress_downloading_label") + L" " + gameName);
+            setText(L"apkinstallprogresslabel", ui::textWithName("progress_preparing_game", gameName));
             currentGameName_ = gameName;
             startGamePackages();
             return;

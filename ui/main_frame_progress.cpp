@@ -4,6 +4,7 @@
 #include "model/downloader_model.h"
 #include "skinui/controls/progress.h"
 #include "skinui/resources/language_table.h"
+#include "ui/language_forms.h"
 #include "ui/message_boxes.h"
 #include "ui/progress_format.h"
 #include "ui/ui_services.h"
@@ -30,7 +31,7 @@ void CMainFrame::onNetProgress(int percent, int downloaded, int total) {
     }
     if (downloaded == 0 || total == 0) return;
     ui::NetProgressView view = ui::netProgressView(percent, downloaded, total, ConfigImp::instance()->getRegionCode(),
-                                                   getText("Label_downloading"));
+                                                   getText("Label_downloading"), ui::currentLanguageForms());
     setText(L"downloadProgressLabel", view.sizes);
     setText(L"loadingprogresslabel", view.status);
     setBar(pm_, L"installprogressbar", view.bar);
@@ -62,13 +63,13 @@ void CMainFrame::onDownloadFailed() {
 
 void CMainFrame::onApkProgress(uint64_t downloaded, uint64_t total) {
     std::wstring text = ui::apkProgressText(getText("progress_downloading_label2"), currentGameName_, currentApp_,
-                                            model_.apps().size(), downloaded, total);
+                                            model_.apps().size(), downloaded, total, ui::currentLanguageForms());
     setText(L"apkinstallprogresslabel", text);
     setBar(pm_, L"apkinstallprogressbar", ui::apkBarValue(ui::apkPercent(downloaded, total)));
 }
 
 void CMainFrame::onApkInstalling() {
-    setText(L"apkinstallprogresslabel", getText("Label_installingapp_waiting") + L" " + currentGameName_);
+    setText(L"apkinstallprogresslabel", ui::textWithName("Label_installingapp_waiting", currentGameName_));
     if (GetHWND() && GetHWND()->setTimer(kApkTimerId, kApkTimerPeriodMs)) apkTimerId_ = kApkTimerId;
 }
 

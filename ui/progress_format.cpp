@@ -19,7 +19,7 @@ std::wstring kibibytes(int64_t bytes) { return format(L"%0.2f", double(float(byt
 }  // namespace
 
 NetProgressView netProgressView(int percent, int64_t downloaded, int64_t total, const std::wstring& market,
-                                const std::wstring& downloadingText) {
+                                const std::wstring& downloadingText, const LanguageForms& forms) {
     NetProgressView view;
     std::wstring current;
     if (downloaded >= 1048576)
@@ -28,19 +28,20 @@ NetProgressView netProgressView(int percent, int64_t downloaded, int64_t total, 
         current = kibibytes(downloaded) + L"KB";
     else
         current = std::to_wstring(downloaded) + L"B";
-    view.sizes = current + L"/" + mebibytes(total) + L"M";
+    view.sizes = leftToRight(current + L"/" + mebibytes(total) + L"M", forms.rightToLeft);
 
-    view.status = downloadingText + L"(";
+    view.status = downloadingText;
     float bar = float(percent) * 0.63f;
     if (bar < 1) bar = float(percent);
     if (market != L"ar") {
+        std::wstring number;
         if (percent != 0) {
-            view.status += std::to_wstring(percent);
+            number = std::to_wstring(percent);
         } else {
             double ratio = total ? double(downloaded) / double(total) : 0;
-            view.status += ratio > 0.0099999 ? format(L"%0.1f", ratio) : L"0";
+            number = ratio > 0.0099999 ? format(L"%0.1f", ratio) : L"0";
         }
-        view.status += L"%)";
+        view.status += L"(" + forms.percentText(number) + L")";
         if (bar < 3) bar = 3;
     }
     view.bar = int(bar);
@@ -53,20 +54,18 @@ int apkPercent(uint64_t downloaded, uint64_t total) {
 }
 
 std::wstring apkProgressText(const std::wstring& title, const std::wstring& gameName, int currentApp, size_t appCount,
-                             uint64_t downloaded, uint64_t total) {
-    std::wstring s = title + L" " + gameName;
+                             uint64_t downloaded, uint64_t total, const LanguageForms& forms) {
+    std::wstring label = fillPlaceholders(title, {{L"name", gameName}});
     if (appCount >= 2)
-        s += L" (" + std::to_wstring(currentApp) + L"/" + std::to_wstring(appCount) + L")\xFF1A";
-    else
-        s += L"\xFF1A";
+        label += L" (" +
+                 leftToRight(std::to_wstring(currentApp) + L"/" + std::to_wstring(appCount), forms.rightToLeft) + L")";
     uint64_t currentMB = downloaded / 1048576;
-    if (currentMB != 0)
-        s += std::to_wstring(currentMB) + L"M / ";
-    else
-        s += std::to_wstring(downloaded / 1024) + L"KB / ";
-    s += std::to_wstring(total / 1048576) + L"M (<c #268fd6>" + std::to_wstring(apkPercent(downloaded, total)) +
-         L"%</c>)";
-    return s;
+    std::wstring sizes =
+        currentMB != 0 ? std::to_wstring(currentMB) + L"M / " : std::to_wstring(downloaded / 1024) + L"KB / ";
+    sizes += std::to_wstring(total / 1048576) + L"M";
+    std::wstring value = leftToRight(sizes, forms.rightToLeft) + L" (<c #268fd6>" +
+                         forms.percentText(std::to_wstring(apkPercent(downloaded, total))) + L"</c>)";
+    return forms.labelWithValue(label, value);
 }
 
 int apkBarValue(int percent) {

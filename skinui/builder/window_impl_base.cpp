@@ -5,6 +5,7 @@
 #include "common/log.h"
 #include "platform/dialogs.h"
 #include "skinui/core/control.h"
+#include "skinui/core/mirroring.h"
 
 namespace SkinUI {
 
@@ -248,7 +249,8 @@ platform::HitArea WindowImplBase::OnNcHitTest(platform::Point pt) {
         if (pt.x < client.left + box.left) return HitArea::Left;
         if (pt.x > client.right - box.right) return HitArea::Right;
     }
-    SkinRect caption = pm_.GetCaptionRect();
+    // Its left and right are margins from the window's edges, which swap in a mirrored window.
+    SkinRect caption = PaddingAsPlaced(pm_.GetCaptionRect());
     if (pt.x >= client.left + caption.left && pt.x < client.right - caption.right && pt.y >= caption.top &&
         pt.y < caption.bottom) {
         CControlUI* control = pm_.FindControl(pt);

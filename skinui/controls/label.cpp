@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cwchar>
 
+#include "skinui/core/mirroring.h"
 #include "skinui/core/paint_manager.h"
 #include "skinui/render/render_html.h"
 #include "skinui/render/render_text.h"
@@ -183,7 +184,7 @@ uint32_t CLabelUI::CurrentTextColor() const {
 
 void CLabelUI::DrawLabelText(cairo_t* cr, const std::wstring& text, uint32_t color) {
     if (text.empty()) return;
-    SkinRect rc = DeflateRect(rcItem_, textPadding_);
+    SkinRect rc = DeflateRect(rcItem_, PaddingAsPlaced(textPadding_));
     if (IsEmptyRect(rc)) return;
     const unsigned style = textStyle_ | UiReadingStyle();
     if (effectEnabled_) {
@@ -212,7 +213,7 @@ void CTextUI::PaintText(cairo_t* cr) {
     links_.clear();
     std::wstring text = GetText();
     if (text.empty()) return;
-    SkinRect rc = DeflateRect(rcItem_, textPadding_);
+    SkinRect rc = DeflateRect(rcItem_, PaddingAsPlaced(textPadding_));
     if (IsEmptyRect(rc)) return;
     THtmlTextOptions options;
     CPaintManagerUI* manager = GetManager();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "skinui/core/mirroring.h"
 #include "skinui/render/render_color.h"
 #include "skinui/render/render_text.h"
 
@@ -45,7 +46,11 @@ SkinRect CProgressUI::FilledRect() const {
     int width = RectWidth(rcItem_);
     int height = RectHeight(rcItem_);
     double fraction = double(value_ - min_) / double(max_ - min_);
-    if (horizontal_) return {0, 0, int(width * fraction), height};
+    if (horizontal_) {
+        // A mirrored window fills its bars from the right, as its text reads.
+        const int filled = int(width * fraction);
+        return IsLayoutMirrored() ? SkinRect{width - filled, 0, width, height} : SkinRect{0, 0, filled, height};
+    }
     return {0, height - int(height * fraction), width, height};
 }
 

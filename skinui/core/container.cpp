@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "skinui/core/mirroring.h"
 #include "skinui/core/paint_manager.h"
 #include "skinui/core/scroll_bar.h"
 
@@ -181,7 +182,7 @@ void CContainerUI::SetPos(SkinRect rc, bool needInvalidate) {
         if (cx > control->GetMaxWidth()) cx = control->GetMaxWidth();
         if (cy < control->GetMinHeight()) cy = control->GetMinHeight();
         if (cy > control->GetMaxHeight()) cy = control->GetMaxHeight();
-        control->SetPos({inner.left, inner.top, inner.left + cx, inner.top + cy}, false);
+        control->SetPos(PlaceInside({inner.left, inner.top, inner.left + cx, inner.top + cy}, GetPos()), false);
     }
 }
 
@@ -221,7 +222,7 @@ void CContainerUI::LayoutAsBox(BoxAxis axis) {
         if (control->IsFloat()) {
             SetFloatPos(i);
         } else if (next < placed.size() && placed[next] == control) {
-            control->SetPos(result.rects[next++], false);
+            control->SetPos(PlaceInside(result.rects[next++], GetPos()), false);
         }
     }
     ProcessScrollBar(inner, result.needed.cx, result.needed.cy);

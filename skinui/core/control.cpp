@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "skinui/core/mirroring.h"
 #include "skinui/core/paint_manager.h"
 #include "skinui/render/color_theme.h"
 #include "skinui/render/render_color.h"
@@ -122,7 +123,7 @@ void CControlUI::SetPos(SkinRect rc, bool needInvalidate) {
     SkinRect old = rcItem_;
     if (float_ && parent_) {
         const SkinRect& p = parent_->GetPos();
-        rcItem_ = {p.left + rc.left, p.top + rc.top, p.left + rc.right, p.top + rc.bottom};
+        rcItem_ = PlaceInside({p.left + rc.left, p.top + rc.top, p.left + rc.right, p.top + rc.bottom}, p);
         int width = RectWidth(p), height = RectHeight(p);
         int pl = int(width * floatPercent_.left), pt = int(height * floatPercent_.top);
         int pr = int(width * floatPercent_.right), pb = int(height * floatPercent_.bottom);
@@ -502,7 +503,19 @@ void CControlUI::PaintBkColor(cairo_t* cr) {
 
 void CControlUI::PaintBkImage(cairo_t* cr) {
     if (bkImageInfo_.IsEmpty()) return;
+    if (!IsLayoutMirrored() || GetCustomAttribute(L"mirror") != L"true") {
+        DrawImage(cr, bkImageInfo_);
+        return;
+    }
+    // A picture with a direction, drawn flipped about the control's middle.
+    cairo_save(cr);
+    cairo_translate(cr, rcItem_.left + rcItem_.right, 0);
+    cairo_scale(cr, -1, 1);
+    const SkinRect paint = rcPaint_;
+    rcPaint_ = MirrorInside(rcPaint_, rcItem_);
     DrawImage(cr, bkImageInfo_);
+    rcPaint_ = paint;
+    cairo_restore(cr);
 }
 
 void CControlUI::PaintStatusImage(cairo_t*) {}

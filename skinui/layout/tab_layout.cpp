@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "skinui/core/mirroring.h"
 #include "skinui/core/paint_manager.h"
 
 namespace SkinUI {
@@ -93,7 +94,7 @@ void CTabLayoutUI::SetPos(SkinRect rc, bool needInvalidate) {
         if (size.cy == 0) size.cy = std::max(0, available.cy);
         if (size.cy < page->GetMinHeight()) size.cy = page->GetMinHeight();
         if (size.cy > page->GetMaxHeight()) size.cy = page->GetMaxHeight();
-        page->SetPos({room.left, room.top, room.left + size.cx, room.top + size.cy}, false);
+        page->SetPos(PlaceInside({room.left, room.top, room.left + size.cx, room.top + size.cy}, GetPos()), false);
     }
 }
 

@@ -17,6 +17,32 @@ namespace SkinUI {
 
 using namespace render_font;
 
+namespace {
+
+// One line in bidi order, whole, each piece's bytes in the piece's colour (hover included).
+void drawParagraph(cairo_t* cr, const THtmlLayout& layout, int index) {
+    PangoLayout* pango = layout.paragraphs[size_t(index)].layout.get();
+    PangoAttrList* shaped = pango_layout_get_attributes(pango);
+    PangoAttrList* attrs = shaped ? pango_attr_list_copy(shaped) : pango_attr_list_new();
+    if (shaped) pango_attr_list_ref(shaped);
+    for (const THtmlPiece& piece : layout.pieces) {
+        if (piece.paragraph != index) continue;
+        auto channel = [&](int shift) { return guint16(((piece.color >> shift) & 0xFF) * 257); };
+        PangoAttribute* color = pango_attr_foreground_new(channel(16), channel(8), channel(0));
+        color->start_index = guint(piece.byteStart);
+        color->end_index = guint(piece.byteEnd);
+        pango_attr_list_change(attrs, color);
+    }
+    pango_layout_set_attributes(pango, attrs);
+    pango_attr_list_unref(attrs);
+    cairo_move_to(cr, layout.paragraphs[size_t(index)].x, layout.paragraphs[size_t(index)].y);
+    pango_cairo_show_layout(cr, pango);
+    pango_layout_set_attributes(pango, shaped);
+    if (shaped) pango_attr_list_unref(shaped);
+}
+
+}  // namespace
+
 void DrawHtmlText(cairo_t* cr, const IRenderResources* manager, SkinRect& rect, const std::wstring& text,
                   uint32_t color, int font, unsigned style, const THtmlTextOptions& options,
                   std::vector<THtmlLink>* links) {
@@ -44,6 +70,7 @@ void DrawHtmlText(cairo_t* cr, const IRenderResources* manager, SkinRect& rect, 
             if (piece.image) DrawImage(cr, *piece.image, piece.rect, rect, piece.source, {}, piece.fade);
             continue;
         }
+        if (piece.paragraph >= 0) continue;
         if (!(piece.font == current)) {
             SetLayoutFont(pango.get(), piece.font);
             current = piece.font;
@@ -53,6 +80,7 @@ void DrawHtmlText(cairo_t* cr, const IRenderResources* manager, SkinRect& rect, 
         cairo_move_to(cr, piece.rect.left, piece.rect.top);
         pango_cairo_show_layout(cr, pango.get());
     }
+    for (size_t i = 0; i < layout.paragraphs.size(); ++i) drawParagraph(cr, layout, int(i));
     cairo_restore(cr);
 }
 

@@ -15,11 +15,14 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "skinui/base/attribute_values.h"
 #include "skinui/render/render_resources.h"
+
+typedef struct _PangoLayout PangoLayout;
 
 namespace SkinUI {
 
@@ -57,10 +60,22 @@ struct THtmlPiece {
     const TImageData* image = nullptr;
     SkinRect source;  // part of the image
     int fade = 255;
+    // A text piece of a line in bidi order is drawn as part of that line's paragraph (THtmlLayout::
+    // paragraphs), with its bytes there; -1 when drawn on its own.
+    int paragraph = -1;
+    int byteStart = 0, byteEnd = 0;
+};
+
+// A line shaped as one paragraph, its tags as style runs: bracket pairs, joining and direction hold across
+// them. Drawn whole, with the colours of its pieces, its logical top-left corner at x, y.
+struct THtmlParagraph {
+    std::shared_ptr<PangoLayout> layout;  // text, fonts, underlines, room for images and pen moves
+    int x = 0, y = 0;
 };
 
 struct THtmlLayout {
     std::vector<THtmlPiece> pieces;
+    std::vector<THtmlParagraph> paragraphs;
     std::vector<THtmlLink> links;  // every link part, in reading order
     SkinSize size;                 // width of the widest line, height of all lines
     int lines = 0;

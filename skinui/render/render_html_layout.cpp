@@ -37,29 +37,39 @@ bool needsBidi(const Line& line) {
     return false;
 }
 
-// Where each piece of `line` is seen, from the line's left edge, when the line is shaped as one paragraph
-// by Pango's bidi: the pieces are in reading order, their places in visual order. Images and pen moves
-// take their room as object characters. `width` becomes the line's visual width.
-std::vector<std::pair<int, int>> visualPlaces(cairo_t* cr, const Line& line, const std::vector<Style>& styles, bool rtl,
-                                              int& width) {
-    LayoutPtr layout = MakeLayout(cr, styles[0].font, L"", rtl);
+// A line shaped as one paragraph by Pango's bidi, its pieces in reading order as style runs: where each piece
+// is seen from the line's left edge (`places`, x and width), and its bytes in the paragraph (`spans`, empty
+// for the blanks that end a line). Images and pen moves take their room as object characters.
+struct ShapedLine {
+    LayoutPtr layout;
+    std::vector<std::pair<int, int>> places;
+    std::vector<std::pair<int, int>> spans;
+    int width = 0;     // visual width
+    int height = 0;    // logical height
+    int logicalX = 0;  // where the line's left edge is in the layout
+};
+
+ShapedLine shapeLine(cairo_t* cr, const Line& line, const std::vector<Style>& styles, bool rtl) {
+    ShapedLine shaped;
+    shaped.layout = MakeLayout(cr, styles[0].font, L"", rtl);
     PangoAttrList* attrs = pango_attr_list_new();
     std::string text;
-    std::vector<std::pair<int, int>> spans;  // byte range of each piece
+    auto insert = [&](PangoAttribute* attr, size_t start) {
+        attr->start_index = guint(start);
+        attr->end_index = guint(text.size());
+        pango_attr_list_insert(attrs, attr);
+    };
     auto object = [&](int w, int h) {
         const size_t start = text.size();
         text += "\xEF\xBF\xBC";  // U+FFFC
         PangoRectangle box{0, -h * PANGO_SCALE, w * PANGO_SCALE, h * PANGO_SCALE};
-        PangoAttribute* shape = pango_attr_shape_new(&box, &box);
-        shape->start_index = guint(start);
-        shape->end_index = guint(text.size());
-        pango_attr_list_insert(attrs, shape);
+        insert(pango_attr_shape_new(&box, &box), start);
     };
     // Blanks at the end of a wrapped line take no room, as in a line read left to right.
-    size_t shaped = line.pieces.size();
-    while (shaped > 0 && line.pieces[shaped - 1].space) --shaped;
+    size_t count = line.pieces.size();
+    while (count > 0 && line.pieces[count - 1].space) --count;
     int pen = 0;
-    for (size_t i = 0; i < shaped; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         const Piece& p = line.pieces[i];
         if (p.x > pen) object(p.x - pen, 1);
         pen = p.x + p.w;
@@ -68,40 +78,42 @@ std::vector<std::pair<int, int>> visualPlaces(cairo_t* cr, const Line& line, con
             object(p.w, p.h);
         } else {
             text += platform::wideToUtf8(p.text);
-            FontDescriptionPtr font = MakeFontDescription(styles[size_t(p.style)].font);
-            PangoAttribute* attr = pango_attr_font_desc_new(font.get());
-            attr->start_index = guint(start);
-            attr->end_index = guint(text.size());
-            pango_attr_list_insert(attrs, attr);
+            const TFontInfo& font = styles[size_t(p.style)].font;
+            FontDescriptionPtr description = MakeFontDescription(font);
+            insert(pango_attr_font_desc_new(description.get()), start);
+            if (font.underline) insert(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start);
         }
-        spans.emplace_back(int(start), int(text.size()));
+        shaped.spans.emplace_back(int(start), int(text.size()));
     }
-    pango_layout_set_text(layout.get(), text.data(), int(text.size()));
-    pango_layout_set_attributes(layout.get(), attrs);
+    PangoLayout* layout = shaped.layout.get();
+    pango_layout_set_text(layout, text.data(), int(text.size()));
+    pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
-    pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
 
     PangoRectangle logical;
-    pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
-    width = logical.width;
-    PangoLayoutLine* first = pango_layout_get_line_readonly(layout.get(), 0);
-    std::vector<std::pair<int, int>> places;
-    for (auto [start, end] : spans) {
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    shaped.width = logical.width;
+    shaped.height = logical.height;
+    shaped.logicalX = logical.x;
+    PangoLayoutLine* first = pango_layout_get_line_readonly(layout, 0);
+    for (auto [start, end] : shaped.spans) {
         int* ranges = nullptr;
-        int count = 0;
-        if (first && end > start) pango_layout_line_get_x_ranges(first, start, end, &ranges, &count);
-        // A piece the bidi splits (a word mixing both directions) is drawn whole over all its parts.
+        int n = 0;
+        if (first && end > start) pango_layout_line_get_x_ranges(first, start, end, &ranges, &n);
+        // A piece the bidi splits (a word mixing both directions) is covered whole by its rectangle.
         int left = 0, right = 0;
-        for (int k = 0; k < count; ++k) {
+        for (int k = 0; k < n; ++k) {
             left = k == 0 ? ranges[0] : std::min(left, ranges[2 * k]);
             right = k == 0 ? ranges[1] : std::max(right, ranges[2 * k + 1]);
         }
         g_free(ranges);
         const int x = PANGO_PIXELS(left) - logical.x;
-        places.emplace_back(x, PANGO_PIXELS(right) - logical.x - x);
+        shaped.places.emplace_back(x, PANGO_PIXELS(right) - logical.x - x);
     }
-    places.resize(line.pieces.size(), {rtl ? 0 : width, 0});
-    return places;
+    shaped.places.resize(line.pieces.size(), {rtl ? 0 : shaped.width, 0});
+    shaped.spans.resize(line.pieces.size(), {0, 0});
+    return shaped;
 }
 
 // Pass 1: line positions and the size of the block. Returns the height of all lines.
@@ -151,10 +163,10 @@ void addLinkParts(THtmlLayout& result, size_t first, int top, int lineHeight,
 }
 
 // Pass 3, one line: its pieces at their places in `rect`, the line starting `top`; neighbours of one style
-// become one run. A right-to-left paragraph, or a line with right-to-left letters, places its pieces in
-// bidi order; each of them is drawn on its own then, since neighbours in reading order need not be
-// neighbours on the screen. `linkColored` runs beside result.pieces: drawn in the link colour, so hovering
-// recolours it.
+// become one run. A right-to-left paragraph, or a line with right-to-left letters, is shaped whole and
+// drawn as one paragraph; its pieces stay apart (neighbours in reading order need not be neighbours on the
+// screen) and keep their places for links and hit tests. `linkColored` runs beside result.pieces: drawn in
+// the link colour, so hovering recolours it.
 void placeLine(cairo_t* cr, const Line& line, int index, const ParsedText& parsed, const SkinRect& rect, int top,
                unsigned style, THtmlLayout& result, std::vector<bool>& linkColored) {
     const bool rtl = style & TextStyle::RtlReading;
@@ -162,8 +174,11 @@ void placeLine(cairo_t* cr, const Line& line, int index, const ParsedText& parse
     const int width = std::max(0, RectWidth(rect));
     const bool bidi = rtl || needsBidi(line);
     int lineWidth = line.width;
-    std::vector<std::pair<int, int>> places;
-    if (bidi) places = visualPlaces(cr, line, parsed.styles, rtl, lineWidth);
+    ShapedLine shaped;
+    if (bidi) {
+        shaped = shapeLine(cr, line, parsed.styles, rtl);
+        lineWidth = shaped.width;
+    }
     int lineX = 0;
     if (align == TextStyle::Right) {
         lineX = width - lineWidth;
@@ -173,14 +188,22 @@ void placeLine(cairo_t* cr, const Line& line, int index, const ParsedText& parse
     // Too wide a line keeps its start in view: its left edge, or its right edge when it reads leftwards.
     if (lineX < 0) lineX = rtl ? width - lineWidth : 0;
     const size_t lineStart = result.pieces.size();
+    const int paragraph = bidi ? int(result.paragraphs.size()) : -1;
+    if (bidi) {
+        THtmlParagraph shown;
+        shown.layout = std::shared_ptr<PangoLayout>(shaped.layout.release(), [](PangoLayout* l) { g_object_unref(l); });
+        shown.x = rect.left + lineX - shaped.logicalX;
+        shown.y = top + line.height - shaped.height;
+        result.paragraphs.push_back(std::move(shown));
+    }
     for (size_t pi = 0; pi < line.pieces.size(); ++pi) {
         const Piece& p = line.pieces[pi];
         const Style& s = parsed.styles[size_t(p.style)];
         int py = top + line.height - p.h;
         if (s.valign == VAlign::Center) py = top + (line.height - p.h) / 2;
         if (s.valign == VAlign::Top) py = top;
-        const int px = bidi ? places[pi].first : p.x;
-        const int pw = bidi ? places[pi].second : p.w;
+        const int px = bidi ? shaped.places[pi].first : p.x;
+        const int pw = bidi ? shaped.places[pi].second : p.w;
         SkinRect r = {rect.left + lineX + px, py, rect.left + lineX + px + pw, py + p.h};
         if (!bidi && !result.pieces.empty()) {
             THtmlPiece& prev = result.pieces.back();
@@ -206,6 +229,11 @@ void placeLine(cairo_t* cr, const Line& line, int index, const ParsedText& parse
         piece.image = p.image;
         piece.source = p.source;
         piece.fade = p.fade;
+        if (bidi && p.kind != THtmlPiece::Kind::Image && shaped.spans[pi].second > shaped.spans[pi].first) {
+            piece.paragraph = paragraph;
+            piece.byteStart = shaped.spans[pi].first;
+            piece.byteEnd = shaped.spans[pi].second;
+        }
         result.pieces.push_back(std::move(piece));
         linkColored.push_back(s.linkColor);
     }

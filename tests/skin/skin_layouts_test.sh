@@ -25,6 +25,12 @@ section() {
   section downloaderbox.xml
   section downloaderbox.xml --set bottombar:visible=false --set bottombar2:visible=true
   section common/xml_messagebox.xml
+  # Right to left: every place reflected inside its parent.
+  section mainframe.xml --lang ar_IL
+  section mainframe.xml --lang ar_IL --set userdefinitionsui:visible=true --set userdefinitionLayout:visible=false \
+    --set backLayout:visible=true
+  section downloaderbox.xml --lang ar_IL
+  section common/xml_messagebox.xml --lang ar_IL
 } >"$work/layouts.dump"
 
 if [ "${NIMBARO_UPDATE_REFERENCES:-}" = 1 ]; then

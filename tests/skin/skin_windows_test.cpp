@@ -1,7 +1,8 @@
 // The installer's three windows built from the embedded skin and staged as their window code stages them
 // (texts, button pictures, the message box's buttons):
 //   - reference pictures of the start page, the exit confirmation and the message box in English, Chinese,
-//     Arabic and Persian, and two of them painted at scale 2;
+//     Arabic and Persian, two of them painted at scale 2, and of every page and box in Arabic, Persian
+//     (mirrored), German, Japanese and Turkish;
 //   - in every language of the string table, every visible text fits its control and has a glyph for each
 //     character.
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@
 #include "skinui/resources/embedded_skin.h"
 #include "skinui/resources/language_table.h"
 #include "skinui/resources/resource_module.h"
+#include "ui/language_forms.h"
+#include "ui/progress_format.h"
 #include "utility/text_codec.h"
 
 namespace {
@@ -125,15 +128,20 @@ void addBoxButton(SkinWindow& w, const std::wstring& caption, bool highlighted) 
     bar->AddAt(button, bar->GetCount() - 1);
 }
 
-void messageBox(SkinWindow& w) {
-    w.set(L"titlelabel", L"text", text(L"MSGBox_noice"));
+// A message box as the box's code fills it: title and content ids, and buttons (id, highlighted).
+void box(SkinWindow& w, const std::wstring& title, const std::wstring& content,
+         const std::vector<std::pair<std::wstring, bool>>& buttons) {
+    w.set(L"titlelabel", L"text", text(title));
     for (auto [name, value] :
          {std::pair{L"align", L"center"}, {L"valign", L"vcenter"}, {L"multiline", L"true"}, {L"showhtml", L"true"}}) {
         w.set(L"descriptlabel", name, value);
     }
-    w.set(L"descriptlabel", L"text", text(L"download_slowtip"));
-    addBoxButton(w, text(L"download_close"), false);
-    addBoxButton(w, text(L"downloadBybrowser"), true);
+    w.set(L"descriptlabel", L"text", text(content));
+    for (const auto& [id, highlighted] : buttons) addBoxButton(w, text(id), highlighted);
+}
+
+void messageBox(SkinWindow& w) {
+    box(w, L"MSGBox_noice", L"download_slowtip", {{L"download_close", false}, {L"downloadBybrowser", true}});
 }
 
 const std::vector<Scene>& scenes() {
@@ -144,16 +152,37 @@ const std::vector<Scene>& scenes() {
         {"main_progress", L"mainframe.xml",
          [](SkinWindow& w) {
              page(w, 2);
-             w.set(L"downloadProgressLabel", L"text", L"18.4MB/512.0MB");
+             ui::NetProgressView view = ui::netProgressView(45, 241172480, 536870912, L"en", text(L"Label_downloading"),
+                                                            ui::currentLanguageForms());
+             w.set(L"loadingprogresslabel", L"text", view.status);
+             w.set(L"downloadProgressLabel", L"text", view.sizes);
+             w.set(L"installprogressbar", L"value", std::to_wstring(view.bar));
          }},
         {"main_game", L"mainframe.xml",
          [](SkinWindow& w) {
              page(w, 3);
-             w.set(L"apkinstallprogresslabel", L"text", text(L"progress_downloading_label") + L" Tiny Racer");
+             w.set(L"apkinstallprogresslabel", L"text",
+                   ui::apkProgressText(text(L"progress_downloading_label2"), L"Tiny Racer", 1, 2, 102 * 1048576ull,
+                                       340 * 1048576ull, ui::currentLanguageForms()));
+             w.set(L"apkinstallprogressbar", L"value", L"30");
+         }},
+        {"main_game_installing", L"mainframe.xml",
+         [](SkinWindow& w) {
+             page(w, 3);
+             w.set(L"apkinstallprogresslabel", L"text", ui::textWithName("Label_installingapp_waiting", L"Tiny Racer"));
+             w.set(L"apkinstallprogressbar", L"value", L"60");
          }},
         {"main_finish", L"mainframe.xml", [](SkinWindow& w) { page(w, 4); }},
         {"downloaderbox", L"downloaderbox.xml", exitBox},
         {"messagebox", L"common/xml_messagebox.xml", messageBox},
+        {"errorbox", L"common/xml_messagebox.xml",
+         [](SkinWindow& w) {
+             box(w, L"MsgBox_error", L"MsgBox_accept_protocol", {{L"confirm", true}});
+         }},
+        {"failedbox", L"common/xml_messagebox.xml",
+         [](SkinWindow& w) {
+             box(w, L"MSGBox_noice", L"download_error_tip2", {{L"Yes", true}, {L"No", false}});
+         }},
     };
     return all;
 }
@@ -279,6 +308,16 @@ std::vector<Shot> shots() {
     // HiDPI: the 2x pictures, crisp text, and the nine-grids of a layered box with their 1x corners.
     all.push_back({"main", L"en_US", 2});
     all.push_back({"messagebox", L"ar_IL", 2});
+    // Every page and box in the two right-to-left languages and in three whose word order, colon, percent
+    // form or script differ most from English.
+    for (const wchar_t* language : {L"ar_IL", L"fa_IR", L"de_DE", L"ja_JP", L"tr_TR"}) {
+        for (const Scene& s : scenes()) {
+            bool taken = false;
+            for (const Shot& shot : all)
+                taken = taken || (shot.scene == s.name && std::wstring_view(shot.language) == language);
+            if (!taken) all.push_back({s.name, language});
+        }
+    }
     return all;
 }
 

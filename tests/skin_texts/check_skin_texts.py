@@ -4,7 +4,7 @@
     check_skin_texts.py [SKIN_DIR]     (default: the repository's skin/ folder)
 
 The table (multi_language.tsv) must hold every identifier in every language, each translation carrying the
-same printf placeholders and inline formatting tags as the English text; the bundles
+same placeholders ("{name}", printf conversions) and inline formatting tags as the English text; the bundles
 (language/downloader_XX.xml) must hold their identifiers in order with the texts of their language's column.
 Prints one line per fault and exits 1 when there is any.
 """
@@ -35,7 +35,8 @@ progress_downloading_label2 progress_download_label progress_install_label progr
 Label_installingapp_waiting homepage error download_error_content go_homePage installing_exit_tip Reject Accept
 Yes No accept_protocol titlename installSucess googleDriver_downloadingPage googleDriver_downloadLow
 googleDriver_downloadError install_error_tip download_error_tip reDownload download_error_tip2 downloadBybrowser
-download_slowtip download_close facebook_tip minimize_tip
+download_slowtip download_close facebook_tip minimize_tip confirm close_tip progress_preparing_game
+format_label_value format_percent
 """.split()
 
 BUNDLE_IDS = """
@@ -71,8 +72,8 @@ FIXED_ENGLISH = {
     "MsgBox_disk_notEnough": "Disk space not enough",
     "MSGBox_noice": "Prompt",
     "MsgBox_exit": "Do you want to stop the installation?",
-    "progress_downloading_label2": "Downloading",
-    "download_error_tip2": "Failed to download simulator kernel, please use browser to try",
+    "progress_downloading_label2": "Downloading {name}",
+    "download_error_tip2": "Failed to download simulator kernel. Download it with your browser?",
     "downloadBybrowser": "Download by browser",
     "download_slowtip": "Slow download? Download faster with browser",
     "download_close": "Close",
@@ -85,13 +86,26 @@ SAME_AS_ENGLISH = {
     "error": {"es_ES"},
     "No": {"es_ES", "it_IT"},
     "progress_download_label": {"de_DE", "it_IT"},
+    "confirm": {"in_ID", "ja_JP", "pt_PT", "fr_FR", "de_DE", "it_IT", "ms_MY"},
+    # Most languages write "label: value" and "45%" as English does.
+    "format_label_value": set(CODES) - {"zh_CN", "zh_TW", "ja_JP", "fr_FR"},
+    "format_percent": set(CODES) - {"tr_TR", "fr_FR", "de_DE"},
+}
+
+# Forms a language's texts must not use: German software addresses the user as "Sie", and French keeps its
+# high punctuation on the line with a no-break space (a plain one lets "?" wrap onto a line of its own).
+FORBIDDEN = {
+    "de_DE": [(re.compile(r"\b(du|dich|dir|dein\w*|wähle|prüfe|probier|versuch)\b|\bbitte \w+e\b", re.IGNORECASE),
+               "addresses the user as du, not Sie")],
+    "fr_FR": [(re.compile(r" [?!;:]"), "a plain space before high punctuation (use U+202F, or U+00A0 before ':')")],
 }
 
 # The loader keeps at most this many UTF-16 code units of a cell.
 MAX_CELL_UNITS = 512
 
-# printf conversions, as the code would see them if it ever formatted a text ("%%" included).
-PLACEHOLDER = re.compile(r"%(?:\d+\$)?[-+ #0]*(?:\d+|\*)?(?:\.(?:\d+|\*))?(?:hh|h|ll|l|L|z|j|t)?[diouxXeEfFgGaAcsSpn%]")
+# Named placeholders the code fills ("{name}"), and printf conversions, as the code would see them if it ever
+# formatted a text ("%%" included).
+PLACEHOLDER = re.compile(r"\{[a-z]+\}|%(?:\d+\$)?[-+ #0]*(?:\d+|\*)?(?:\.(?:\d+|\*))?(?:hh|h|ll|l|L|z|j|t)?[diouxXeEfFgGaAcsSpn%]")
 # Inline tags of formatted labels: "<" or "{", an optional "/", one lower-case letter, then a blank or the end of
 # the tag; the tag runs to the next ">" or "}".
 TAG = re.compile(r"[<{](/?)([a-z])(?=[ >}])([^>}]*)[>}]")
@@ -214,6 +228,9 @@ def check_translations(table, faults):
                 faults.add(at, "leading or trailing blanks")
             if utf16_units(text) > MAX_CELL_UNITS:
                 faults.add(at, f"longer than {MAX_CELL_UNITS} UTF-16 units: the loader cuts it")
+            for pattern, why in FORBIDDEN.get(code, ()):
+                if pattern.search(text):
+                    faults.add(at, why)
             if code == ENGLISH:
                 continue
             if text == english and code not in SAME_AS_ENGLISH.get(identifier, ()):

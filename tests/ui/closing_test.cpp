@@ -152,7 +152,7 @@ TEST_F(Closing, FailedDownloadOffersTheBrowserAndStays) {
         model->events().onDownloadFailed();
         settle();
         ASSERT_EQ(openBoxes(),
-                  std::vector<std::wstring>{L"Failed to download simulator kernel, please use browser to try"});
+                  std::vector<std::wstring>{L"Failed to download simulator kernel. Download it with your browser?"});
         EXPECT_EQ(boxButtons(), (std::vector<std::wstring>{L"Yes", L"No"}));
         clickBoxButton(c.button);
         EXPECT_TRUE(openBoxes().empty());

@@ -29,7 +29,7 @@ using testing_support::patternBytes;
 using testing_support::TestServer;
 using Clock = std::chrono::steady_clock;
 
-const wchar_t* const kFailedBox = L"Failed to download simulator kernel, please use browser to try";
+const wchar_t* const kFailedBox = L"Failed to download simulator kernel. Download it with your browser?";
 
 struct Row {
     const char* fault;

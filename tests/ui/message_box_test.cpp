@@ -18,7 +18,7 @@ TEST_F(MessageBox, LongMessagesGrowTheBoxAndStayWhole) {
         bool grows;
     } cases[] = {
         {L"Please accept protocol", false},
-        {L"Failed to download simulator kernel, please use browser to try", true},
+        {L"Failed to download simulator kernel. Download it with your browser?", true},
         {L"A message long enough to need three lines in the box: the network went away while the emulator "
          L"was downloading, please try again",
          true},

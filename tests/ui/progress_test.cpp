@@ -40,8 +40,9 @@ TEST_F(ProgressPage, InstallerDownloadTextsAndBar) {
         {L"en", 2, 1024, 536870912, L"1.00KB/512.00M", L"Downloading...(2%)", 3, 2},
         {L"en", 0, 512, 134217728, L"512B/128.00M", L"Downloading...(0%)", 3, 1},
         {L"en", 100, 134217728, 134217728, L"128.00M/128.00M", L"Downloading...(100%)", 63, 100},
-        {L"ar", 45, 60000000, 134217728, L"57.22M/128.00M", L"Downloading...(", 28, 45},
-        {L"ar", 1, 2000000, 134217728, L"1.91M/128.00M", L"Downloading...(", 1, 1},  // no floor of 3
+        // The "ar" market shows no number, and so no brackets around it.
+        {L"ar", 45, 60000000, 134217728, L"57.22M/128.00M", L"Downloading...", 28, 45},
+        {L"ar", 1, 2000000, 134217728, L"1.91M/128.00M", L"Downloading...", 1, 1},  // no floor of 3
     };
     openOnProgressPage();
     for (const Case& c : cases) {
@@ -112,31 +113,18 @@ TEST_F(ProgressPage, GamePackageTexts) {
         std::wstring text;
         int bar;
     } cases[] = {
-        {2, 1, 12 * 1048576ull, 340 * 1048576ull,
-         L"Downloading Some Game (1/2)\xFF1A"
-         L"12M / 340M (<c #268fd6>3%</c>)",
-         3},
-        {2, 2, 170 * 1048576ull, 340 * 1048576ull,
-         L"Downloading Some Game (2/2)\xFF1A"
-         L"170M / 340M (<c #268fd6>50%</c>)",
+        {2, 1, 12 * 1048576ull, 340 * 1048576ull, L"Downloading Some Game (1/2): 12M / 340M (<c #268fd6>3%</c>)", 3},
+        {2, 2, 170 * 1048576ull, 340 * 1048576ull, L"Downloading Some Game (2/2): 170M / 340M (<c #268fd6>50%</c>)",
          50},
-        {1, 1, 512000, 512000,
-         L"Downloading Some Game\xFF1A"
-         L"500KB / 0M (<c #268fd6>100%</c>)",
-         99},
-        {1, 1, 100, 10485760,
-         L"Downloading Some Game\xFF1A"
-         L"0KB / 10M (<c #268fd6>0%</c>)",
-         0},
+        {1, 1, 512000, 512000, L"Downloading Some Game: 500KB / 0M (<c #268fd6>100%</c>)", 99},
+        {1, 1, 100, 10485760, L"Downloading Some Game: 0KB / 10M (<c #268fd6>0%</c>)", 0},
         // Served without a length: counted against the assumed 10 MiB.
-        {1, 1, 12 * 1048576ull, 10485760,
-         L"Downloading Some Game\xFF1A"
-         L"12M / 10M (<c #268fd6>120%</c>)",
-         99},
+        {1, 1, 12 * 1048576ull, 10485760, L"Downloading Some Game: 12M / 10M (<c #268fd6>120%</c>)", 99},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case #" << (&c - cases));
-        EXPECT_EQ(ui::apkProgressText(L"Downloading", L"Some Game", c.current, c.apps, c.downloaded, c.total), c.text);
+        EXPECT_EQ(ui::apkProgressText(L"Downloading {name}", L"Some Game", c.current, c.apps, c.downloaded, c.total),
+                  c.text);
         EXPECT_EQ(ui::apkBarValue(ui::apkPercent(c.downloaded, c.total)), c.bar);
     }
 }

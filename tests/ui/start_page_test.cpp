@@ -178,7 +178,7 @@ TEST_F(StartPage, RefusedLicenceAsksOnceHoweverOftenClicked) {
         if (item->GetInterface(L"Selection")) confirm = item;
     }
     ASSERT_NE(confirm, nullptr);
-    EXPECT_EQ(confirm->GetText(), L"confirm") << "an identifier missing from the table shows as itself";
+    EXPECT_EQ(confirm->GetText(), L"OK") << "the table's own word, not the identifier";
 }
 
 TEST_F(StartPage, AcceptedInstallGoesToTheProgressPage) {

@@ -166,8 +166,8 @@ TEST_F(GamePage, CountsFillsAndInstallsThenStartsTheLastGame) {
             if (l.find(part) != std::wstring::npos) return true;
         return false;
     };
-    EXPECT_TRUE(shownWith(L"Downloading Game One (1/2)\xFF1A")) << "the first package is counted";
-    EXPECT_TRUE(shownWith(L"(2/2)\xFF1A")) << "then the second";
+    EXPECT_TRUE(shownWith(L"Downloading Game One (1/2): ")) << "the first package is counted";
+    EXPECT_TRUE(shownWith(L"(2/2): ")) << "then the second";
     EXPECT_TRUE(shownWith(L"(<c #268fd6>")) << "with the percentage in colour";
     EXPECT_TRUE(shownWith(L"Installing Game One"));
     EXPECT_GE(*bars.rbegin(), 3) << "the bar filled";

@@ -5,6 +5,7 @@
 #include "skinui/builder/dialog_builder.h"
 #include "skinui/core/box_layout.h"
 #include "skinui/core/container.h"
+#include "skinui/core/paint_manager.h"
 #include "skinui/core/scroll_bar.h"
 #include "skinui/layout/tab_layout.h"
 #include "skinui/render/color_theme.h"
@@ -243,6 +244,79 @@ INSTANTIATE_TEST_SUITE_P(
             {0, 1},
             {14, 0, 100, 30}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Right-to-left languages mirror the layout: each control goes where its left-to-right place is, reflected
+// inside its parent; laying out again leaves everything where it is (floating children keep their offsets).
+TEST(MirroredLayout, PlacesReflectInsideTheirParentAndStayOnRelayout) {
+    struct Case {
+        const char* name;
+        const wchar_t* xml;
+        Rect rootRect;
+        std::vector<int> path;
+        Rect leftToRight;
+        Rect rightToLeft;
+    } cases[] = {
+        {"a row's first child goes to the right",
+         LR"(<HorizontalLayout childpadding="4"><Control width="10"/><Control/></HorizontalLayout>)",
+         {0, 0, 100, 30},
+         {0},
+         {0, 0, 10, 30},
+         {90, 0, 100, 30}},
+        {"and the rest to its left",
+         LR"(<HorizontalLayout childpadding="4"><Control width="10"/><Control/></HorizontalLayout>)",
+         {0, 0, 100, 30},
+         {1},
+         {14, 0, 100, 30},
+         {0, 0, 86, 30}},
+        {"inset and padding swap sides",
+         LR"(<HorizontalLayout inset="10,0,0,0"><Control width="20" padding="5,0,0,0"/></HorizontalLayout>)",
+         {0, 0, 100, 30},
+         {0},
+         {15, 0, 35, 30},
+         {65, 0, 85, 30}},
+        {"nested: mirrored inside a mirrored parent",
+         LR"(<VerticalLayout><HorizontalLayout height="30" width="60"><Control width="10"/></HorizontalLayout></VerticalLayout>)",
+         {0, 0, 100, 100},
+         {0, 0},
+         {0, 0, 10, 30},
+         {90, 0, 100, 30}},
+        {"floating child of a parent off the window's edge",
+         LR"(<VerticalLayout><Control float="true" pos="240,80,0,0" width="160" height="44"/></VerticalLayout>)",
+         {10, 10, 640, 410},
+         {0},
+         {250, 90, 410, 134},
+         {240, 90, 400, 134}},
+        {"floating child anchored by percentages",
+         LR"(<Container><Control float="0.5,0.5,0.5,0.5" pos="-30,-10,10,10"/></Container>)",
+         {0, 0, 200, 100},
+         {0},
+         {70, 40, 110, 60},
+         {90, 40, 130, 60}},
+        {"tab page with padding",
+         LR"(<TabLayout inset="2,2,2,2"><Control padding="3,4,5,6"/><Control/></TabLayout>)",
+         {0, 0, 100, 100},
+         {0},
+         {5, 6, 93, 92},
+         {7, 6, 95, 92}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const wchar_t* language : {L"ar_IL", L"en_US"}) {
+            CPaintManagerUI::SetCurrentLanguage(language, L"en_US");
+            const Rect expected = language[0] == L'a' ? c.rightToLeft : c.leftToRight;
+            auto root = build(c.xml);
+            ASSERT_NE(root, nullptr);
+            CControlUI* target = root.get();
+            for (int i : c.path) target = child(target, i);
+            ASSERT_NE(target, nullptr);
+            root->SetPos(c.rootRect);
+            EXPECT_EQ(target->GetPos(), expected) << utility::wideToUtf8(language);
+            root->SetPos(root->GetPos());
+            target->GetParent()->SetPos(target->GetParent()->GetPos());
+            EXPECT_EQ(target->GetPos(), expected) << utility::wideToUtf8(language) << ", laid out again";
+        }
+    }
+}
 
 TEST(TabLayout, ShowsOnlyTheSelectedPage) {
     struct Case {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 
 #include "render_test_support.h"
 #include "skinui/core/paint_manager.h"
@@ -161,6 +162,43 @@ TEST_F(ArabicText, FormattedPiecesAreInReadingOrderFromTheRightAndLinksCoverThei
     ASSERT_EQ(layout.links.size(), 1u);
     EXPECT_EQ(layout.links[0].rect.left, ofUse->rect.left);
     EXPECT_EQ(layout.links[0].rect.right, terms->rect.right);
+}
+
+// Tags are style runs of one paragraph: the bracket pairs, the joining of letters and the direction of the
+// text hold across them, so a coloured part draws exactly as the same text without tags.
+TEST_F(ArabicText, TagsDoNotBreakBracketPairsJoiningOrDirection) {
+    struct Case {
+        const char* what;
+        std::wstring tagged;
+        std::wstring plain;
+    } cases[] = {
+        {"a percentage in colour between brackets", L"جارٍ التنزيل (<c #000000>30%</c>)", L"جارٍ التنزيل (30%)"},
+        {"brackets opened and closed in different runs", L"تنزيل <c #000000>(Tiny</c> Racer) الآن",
+         L"تنزيل (Tiny Racer) الآن"},
+        {"a word split by a tag keeps its letters joined", L"مرح<c #000000>با</c> بالعالم", L"مرحبا بالعالم"},
+        {"a number isolated left to right",
+         L"التقدم: \x2066"
+         L"12M / 340M\x2069 (<c #000000>45%</c>)",
+         L"التقدم: \x2066"
+         L"12M / 340M\x2069 (45%)"},
+    };
+    const unsigned style = TextStyle::Left | TextStyle::Top | TextStyle::SingleLine | UiReadingStyle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas tagged(300, 30), plain(300, 30);
+        draw(tagged, true, c.tagged, style);
+        draw(plain, true, c.plain, style);
+        const Ink ink = inkOf(plain);
+        ASSERT_LT(ink.left, ink.right);
+        EXPECT_EQ(inkOf(tagged).left, ink.left);
+        // Where two colour runs meet, their edge pixels are blended apart: up to a pixel's ink per column.
+        std::vector<int> differing;
+        for (int x = 0; x < 300; ++x) {
+            if (std::abs(columnInk(tagged, x) - columnInk(plain, x)) > 255) differing.push_back(x);
+        }
+        EXPECT_TRUE(differing.empty()) << differing.size()
+                                       << " columns differ, from x = " << (differing.empty() ? -1 : differing.front());
+    }
 }
 
 TEST_F(ArabicText, ArabicWordsInALeftToRightTextStillReadFromTheRight) {
