@@ -416,6 +416,7 @@ void WindowBase::feedCloseRequest() {
     if (destroying_) return;
     auto self = self_;
     WindowEvent e = makeEvent(Message::Close);
+    e.lParam = kCloseFromDesktop;
     bool handled = dispatch(e);
     if (gone(self)) return;
     if (!handled) destroy();

@@ -24,6 +24,8 @@ std::wstring fromUtf8(const char* text) { return text ? utf8ToWide(text) : std::
 
 namespace {
 
+constexpr const char* kWindowClass = "nimbaro-installer";
+
 // ---- key mapping ----
 
 Key namedKey(guint keyval) {
@@ -247,7 +249,14 @@ GtkProviderWindow::GtkProviderWindow(const WindowOptions& options, WindowHandler
         gtk_window_set_skip_taskbar_hint(win, TRUE);
         gtk_window_set_skip_pager_hint(win, TRUE);
     }
-    if (GtkWindow* owner = nativeWindow(options.owner)) gtk_window_set_transient_for(win, owner);
+    if (GtkWindow* owner = nativeWindow(options.owner)) {
+        gtk_window_set_transient_for(win, owner);
+        // A box: the desktop keeps it over its owner, with the look and keys of a dialog.
+        if (options.dialog) {
+            gtk_window_set_type_hint(win, GDK_WINDOW_TYPE_HINT_DIALOG);
+            gtk_window_set_modal(win, TRUE);
+        }
+    }
 
     // Without a compositor an RGBA window shows black where it is transparent: keep the default visual then.
     GdkScreen* screen = gtk_widget_get_screen(widget_);
@@ -320,6 +329,10 @@ void GtkProviderWindow::teardown() {
 void GtkProviderWindow::onRealize(GtkWidget* widget, gpointer self) {
     auto* w = static_cast<GtkProviderWindow*>(self);
     gtk_im_context_set_client_window(w->im_, gtk_widget_get_window(widget));
+    // A fixed-size window must not offer the desktop's resize and maximise, which it would only fight.
+    if (!w->resizable())
+        gdk_window_set_functions(gtk_widget_get_window(widget),
+                                 GdkWMFunction(GDK_FUNC_MOVE | GDK_FUNC_MINIMIZE | GDK_FUNC_CLOSE));
     w->applyCursor();
 }
 
@@ -682,10 +695,14 @@ bool openDisplay() {
     // Nothing here draws with GL, yet GTK would load the GL driver to choose its visuals: a third of the
     // memory and much of the start-up time. A user's own setting is kept; ours is taken back once GTK has
     // read it, so the programs started from here (the emulator, the browser) do not inherit it.
+    // One class for every window of ours, whatever the file was saved as, so the desktop groups them and
+    // matches them with our menu entries.
+    g_set_prgname(kWindowClass);
     const bool ownSetting = !std::getenv("GDK_GL");
     if (ownSetting) setenv("GDK_GL", "disable", 1);
     state = gtk_init_check(nullptr, nullptr) ? 1 : 0;
     if (ownSetting) unsetenv("GDK_GL");
+    if (state == 1) gdk_set_program_class(kWindowClass);
     return state == 1;
 }
 

@@ -45,8 +45,13 @@ void WindowImplBase::OnClick(TNotifyMsg& msg) {
 
 intptr_t WindowImplBase::ResponseDefaultKeyEvent(platform::Key key) {
     if (key != platform::Key::Escape) return 0;
-    Close(1);
+    if (!PressCloseButton()) Close(1);
     return 1;
+}
+
+bool WindowImplBase::PressCloseButton() {
+    CControlUI* button = pm_.FindControl(L"closebtn");
+    return button && button->IsVisible() && button->IsEnabled() && button->Activate();
 }
 
 intptr_t WindowImplBase::HandleMessage(const platform::WindowEvent& event, bool& handled) {
@@ -132,8 +137,12 @@ void WindowImplBase::applyWindowAttributes() {
     maximized_ = window->sizeState() == platform::SizeState::Maximized;
 }
 
-intptr_t WindowImplBase::OnClose(const platform::WindowEvent&, bool& handled) {
+intptr_t WindowImplBase::OnClose(const platform::WindowEvent& event, bool& handled) {
     handled = false;
+    if (event.lParam != platform::kCloseFromDesktop || !GetHWND()) return 0;
+    // A window waiting for its box leaves the answer to the box; any other does what its own close button
+    // does, so the desktop's close cannot throw away what the button would have asked about.
+    handled = !GetHWND()->isEnabled() || PressCloseButton();
     return 0;
 }
 

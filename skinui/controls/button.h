@@ -33,6 +33,8 @@ public:
     void PaintStatusImage(cairo_t* cr) override;
     void PaintBkColor(cairo_t* cr) override;
     void PaintBorder(cairo_t* cr) override;
+    // The corners of its picture: a pill gets a pill ring.
+    int GetFocusRingRadius() const override;
 
     unsigned GetButtonState() const { return state_; }
     int GetFadeOpacity() const { return fadeOpacity_; }

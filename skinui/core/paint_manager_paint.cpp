@@ -12,6 +12,10 @@ namespace {
 
 CControlUI* needsUpdate(CControlUI* control, void*) { return control->IsUpdateNeeded() ? control : nullptr; }
 
+CControlUI* visibleTabLayout(CControlUI* control, void*) {
+    return control->GetClass() == L"TabLayout" ? control : nullptr;
+}
+
 // Every control is placed at most this often in one layout; a control that keeps asking is left alone.
 constexpr int kMaxUpdatesPerLayout = 10000;
 
@@ -63,12 +67,22 @@ void CPaintManagerUI::layOut() {
     }
     if (firstLayout_) {
         firstLayout_ = false;
+        // The window opens with the focus on the first control of its content (of the page shown, when
+        // it has pages), unless its code chose one.
+        if (!focus_ && !pendingFocusScope_) {
+            CControlUI* pages = root_->FindControl(visibleTabLayout, nullptr, UIFIND_VISIBLE | UIFIND_ME_FIRST);
+            pendingFocusScope_ = pages ? pages : root_;
+        }
         SendNotify(root_, L"windowinit");
     }
 }
 
 void CPaintManagerUI::onPaint(const platform::WindowEvent& event) {
     if (updateNeeded_) layOut();
+    if (pendingFocusScope_) {
+        resolvePendingFocus();
+        if (updateNeeded_) layOut();
+    }
     cairo_t* cr = event.cairo;
     if (!cr || !root_) return;
     const SkinRect paint = ToSkinRect(event.rect);
@@ -80,6 +94,7 @@ void CPaintManagerUI::onPaint(const platform::WindowEvent& event) {
         DrawImageString(cr, this, imageTable_, ToSkinRect(window_->clientRect()), paint, layeredDraw_);
     }
     root_->DoPaint(cr, paint);
+    paintFocusRing(cr);
     if (faded) {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, layeredOpacity_ / 255.0);
