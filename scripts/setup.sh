@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick x11-apps
   desktop-file-utils weston
   zenity
+  openbox x11-utils  # a window manager and xprop for the keyboard-only run (ui.installer_keyboard)
 )
 
 # Building the installer (and its release), the local HTTPS server and the demo under Xvfb.

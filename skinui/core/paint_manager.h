@@ -174,6 +174,9 @@ public:
     // Tab (forward) and Shift+Tab through the window's order, wrapping. From a focused control that is no
     // tab stop (a page just shown), forward goes to its first control. False when there is nowhere to go.
     bool MoveFocus(bool forward);
+    // Where the keyboard starts: the pages of the window's tab layout (only the shown one has visible
+    // controls), else the whole tree.
+    CControlUI* ContentScope() const;
     // Left and Right between the tab stops that share the focused control's parent (a box's buttons).
     bool MoveFocusInGroup(bool forward);
     // The focus goes to the first control of `scope` (a page, a box) once it is laid out; nothing changes

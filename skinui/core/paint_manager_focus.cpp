@@ -33,6 +33,8 @@ CControlUI* collectTabStop(CControlUI* control, void* data) {
     return nullptr;
 }
 
+CControlUI* tabLayout(CControlUI* control, void*) { return control->GetClass() == L"TabLayout" ? control : nullptr; }
+
 bool isModifier(platform::Key key) {
     using platform::Key;
     return key == Key::Shift || key == Key::Control || key == Key::Alt || key == Key::Menu;
@@ -65,15 +67,16 @@ bool CPaintManagerUI::MoveFocus(bool forward) {
     if (focus_ && focus_ == pendingFocusScope_) resolvePendingFocus();
     std::vector<CControlUI*> order = GetTabOrder();
     if (order.empty()) return false;
-    auto at = std::find(order.begin(), order.end(), focus_);
+    // A control hidden with its row keeps the focus without showing it: the keyboard starts over.
+    CControlUI* from = focus_ && focus_->IsVisible() && focus_->IsEnabled() ? focus_ : nullptr;
+    auto at = std::find(order.begin(), order.end(), from);
     CControlUI* next = nullptr;
     if (at == order.end()) {
-        // A focused page (or nothing): its first control forward, the window's last one backward.
-        std::vector<CControlUI*> inside = focus_ ? GetTabOrder(focus_) : std::vector<CControlUI*>{};
-        if (forward)
-            next = inside.empty() ? order.front() : inside.front();
-        else
-            next = inside.empty() ? order.back() : inside.back();
+        // A focused page, or no usable focus: that page's, or the content's, first control forward and
+        // last one backward.
+        std::vector<CControlUI*> inside = GetTabOrder(from ? from : ContentScope());
+        if (inside.empty()) inside = order;
+        next = forward ? inside.front() : inside.back();
     } else if (forward) {
         next = std::next(at) == order.end() ? order.front() : *std::next(at);
     } else {
@@ -81,6 +84,12 @@ bool CPaintManagerUI::MoveFocus(bool forward) {
     }
     SetFocus(next);
     return focus_ == next;
+}
+
+CControlUI* CPaintManagerUI::ContentScope() const {
+    if (!root_) return nullptr;
+    CControlUI* pages = root_->FindControl(tabLayout, nullptr, UIFIND_VISIBLE | UIFIND_ME_FIRST);
+    return pages ? pages : root_;
 }
 
 bool CPaintManagerUI::MoveFocusInGroup(bool forward) {
@@ -146,7 +155,8 @@ bool CPaintManagerUI::onKeyNavigation(const platform::WindowEvent& event) {
 }
 
 void CPaintManagerUI::paintFocusRing(cairo_t* cr) {
-    if (!focusVisible_ || !focus_ || !focus_->IsVisible()) return;
+    // A page that holds the focus until its first control takes it gets no ring.
+    if (!focusVisible_ || !focus_ || !focus_->IsVisible() || !(focus_->GetControlFlags() & UIFLAG_TABSTOP)) return;
     const SkinRect& r = focus_->GetPos();
     if (IsEmptyRect(r)) return;
     // The stroke's middle line, half a width out from the gap.

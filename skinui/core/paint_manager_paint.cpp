@@ -12,10 +12,6 @@ namespace {
 
 CControlUI* needsUpdate(CControlUI* control, void*) { return control->IsUpdateNeeded() ? control : nullptr; }
 
-CControlUI* visibleTabLayout(CControlUI* control, void*) {
-    return control->GetClass() == L"TabLayout" ? control : nullptr;
-}
-
 // Every control is placed at most this often in one layout; a control that keeps asking is left alone.
 constexpr int kMaxUpdatesPerLayout = 10000;
 
@@ -69,10 +65,7 @@ void CPaintManagerUI::layOut() {
         firstLayout_ = false;
         // The window opens with the focus on the first control of its content (of the page shown, when
         // it has pages), unless its code chose one.
-        if (!focus_ && !pendingFocusScope_) {
-            CControlUI* pages = root_->FindControl(visibleTabLayout, nullptr, UIFIND_VISIBLE | UIFIND_ME_FIRST);
-            pendingFocusScope_ = pages ? pages : root_;
-        }
+        if (!focus_ && !pendingFocusScope_) pendingFocusScope_ = ContentScope();
         SendNotify(root_, L"windowinit");
     }
 }

@@ -132,6 +132,18 @@ TEST_F(Keyboard, TheWindowOpensOnThePagesFirstControlAndTabWrapsBothWays) {
 
 TEST_F(Keyboard, APageShownTakesTheFocusToItsFirstControl) {
     auto window = open(kLayout);
+    // The focused control hidden (a row switched for another): Tab starts again at the page, not the title.
+    find(*window, L"ok")->SetVisible(false);
+    ASSERT_EQ(focused(*window), "-");
+    press(*window, Key::Tab);
+    EXPECT_EQ(focused(*window), "opt");
+    find(*window, L"ok")->SetVisible(true);
+    // The same when the focused control's row is hidden around it.
+    window->GetPaintManager().SetFocus(find(*window, L"minbtn"));
+    find(*window, L"bar")->SetVisible(false);
+    press(*window, Key::Tab);
+    EXPECT_EQ(focused(*window), "ok");
+    find(*window, L"bar")->SetVisible(true);
     auto* tabs = static_cast<CTabLayoutUI*>(find(*window, L"tabs"));
     tabs->SelectItem(1);
     settle(*window);
@@ -200,7 +212,7 @@ TEST_F(Keyboard, TheFocusRingShowsAfterKeyboardUseUntilTheNextClick) {
     auto window = open(LR"(<Window size="200,100">
   <VerticalLayout bkcolor="#FF101B36">
     <Control height="40"/>
-    <HorizontalLayout height="20"><Control width="40"/><Button name="a" width="60" bkcolor="#FFF4C51C"/>
+    <HorizontalLayout name="row" height="20"><Control width="40"/><Button name="a" width="60" bkcolor="#FFF4C51C"/>
       <Control width="20"/><Button name="b" width="60" bkcolor="#FFF4C51C"/></HorizontalLayout>
   </VerticalLayout>
 </Window>)");
@@ -218,6 +230,11 @@ TEST_F(Keyboard, TheFocusRingShowsAfterKeyboardUseUntilTheNextClick) {
     clickOn(*window, L"a");
     EXPECT_EQ(pixel(*window, 37, 50), navy) << "a click hides the ring";
     EXPECT_EQ(pixel(*window, 117, 50), navy);
+    // A focused container (a page waiting to hand the focus on) is no control to ring.
+    press(*window, Key::Tab);
+    window->GetPaintManager().SetFocus(find(*window, L"row"));
+    ASSERT_TRUE(window->GetPaintManager().IsFocusVisible());
+    EXPECT_EQ(pixel(*window, 0, 37), navy);
 }
 
 }  // namespace
