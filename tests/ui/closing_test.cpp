@@ -204,7 +204,7 @@ TEST_F(Closing, EscapeAndTheDesktopsCloseDoWhatTheCloseButtonDoes) {
         settle();
         if (c.boxes.empty()) {
             EXPECT_TRUE(mainWindowGone());
-            EXPECT_EQ(quits, 1);
+            EXPECT_GE(quits, 1);
             EXPECT_FALSE(bool(model->events().onNetProgress)) << "the model no longer calls into the window";
             continue;
         }

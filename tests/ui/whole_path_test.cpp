@@ -204,7 +204,7 @@ TEST_F(GamePage, ClosingDuringTheDownloadStopsTheStep) {
     settle();
     clickInBox(L"btnLeft");
     EXPECT_EQ(quits, 1);
-    CMainFrame::closeMain();  // as the application does once its loop has ended
+    frame->GetHWND()->destroy();  // as the application does once its loop has ended
     settle();
     EXPECT_TRUE(mainWindowGone()) << "the window went at once, its step stopped";
     platform::MainLoop::runUntil([] { return false; }, 300);
