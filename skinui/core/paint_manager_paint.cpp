@@ -63,9 +63,9 @@ void CPaintManagerUI::layOut() {
     }
     if (firstLayout_) {
         firstLayout_ = false;
-        // The window opens with the focus on the first control of its content (of the page shown, when
-        // it has pages), unless its code chose one.
-        if (!focus_ && !pendingFocusScope_) pendingFocusScope_ = ContentScope();
+        // A window with pages opens on the first control of the page it shows, as a page shown later
+        // does, unless its code chose one. Other windows wait for the first Tab.
+        if (!focus_ && !pendingFocusScope_ && ContentScope() != root_) pendingFocusScope_ = ContentScope();
         SendNotify(root_, L"windowinit");
     }
 }

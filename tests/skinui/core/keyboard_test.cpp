@@ -216,10 +216,15 @@ TEST_F(Keyboard, TheFocusRingShowsAfterKeyboardUseUntilTheNextClick) {
       <Control width="20"/><Button name="b" width="60" bkcolor="#FFF4C51C"/></HorizontalLayout>
   </VerticalLayout>
 </Window>)");
-    ASSERT_EQ(focused(*window), "a");
+    EXPECT_EQ(focused(*window), "-") << "a window without pages waits for the first Tab";
+    press(*window, Key::Tab);
+    EXPECT_EQ(focused(*window), "a");
     // 3 px left of a's outline lies in the ring's middle; its middle row is y 50.
     const uint32_t navy = 0x101B36;
-    EXPECT_EQ(pixel(*window, 37, 50), navy) << "no ring before the keyboard was used";
+    EXPECT_NE(pixel(*window, 37, 50), navy) << "the ring around a";
+    clickOn(*window, L"a");
+    EXPECT_EQ(pixel(*window, 37, 50), navy) << "a click hides the ring, the focus stays";
+    EXPECT_EQ(focused(*window), "a");
     press(*window, Key::Tab);
     ASSERT_EQ(focused(*window), "b");
     EXPECT_EQ(pixel(*window, 37, 50), navy) << "the ring left a";
