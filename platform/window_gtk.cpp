@@ -695,8 +695,8 @@ bool openDisplay() {
     // Nothing here draws with GL, yet GTK would load the GL driver to choose its visuals: a third of the
     // memory and much of the start-up time. A user's own setting is kept; ours is taken back once GTK has
     // read it, so the programs started from here (the emulator, the browser) do not inherit it.
-    // One class for every window of ours, whatever the file was saved as, so the desktop groups them and
-    // matches them with our menu entries.
+    // One class (WM_CLASS) for every window of ours, whatever the file was saved as: the desktop groups
+    // them, and a menu entry can name it as its StartupWMClass.
     g_set_prgname(kWindowClass);
     const bool ownSetting = !std::getenv("GDK_GL");
     if (ownSetting) setenv("GDK_GL", "disable", 1);

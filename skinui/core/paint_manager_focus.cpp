@@ -100,9 +100,12 @@ bool CPaintManagerUI::MoveFocusInGroup(bool forward) {
     }
     auto at = std::find(group.begin(), group.end(), focus_);
     if (at == group.end()) return false;
-    if (forward && std::next(at) != group.end()) SetFocus(*std::next(at));
-    else if (!forward && at != group.begin()) SetFocus(*std::prev(at));
-    else return false;
+    if (forward && std::next(at) != group.end())
+        SetFocus(*std::next(at));
+    else if (!forward && at != group.begin())
+        SetFocus(*std::prev(at));
+    else
+        return false;
     return true;
 }
 

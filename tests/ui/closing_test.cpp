@@ -199,8 +199,11 @@ TEST_F(Closing, EscapeAndTheDesktopsCloseDoWhatTheCloseButtonDoes) {
         }
         if (c.state == State::Finished) model->events().onInstallFinished(true);
         auto* window = static_cast<platform::HeadlessWindow*>(frame->GetHWND());
-        if (std::string(c.way) == "escape") window->pressKey(platform::Key::Escape);
-        else window->requestClose();
+        if (std::string(c.way) == "escape") {
+            window->pressKey(platform::Key::Escape);
+        } else {
+            window->requestClose();
+        }
         settle();
         if (c.boxes.empty()) {
             EXPECT_TRUE(mainWindowGone());

@@ -49,7 +49,8 @@ protected:
         const unsigned char* data = cairo_image_surface_get_data(surface);
         std::vector<uint32_t> out(size_t(w) * h);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) out[size_t(y) * w + x] = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
+            for (int x = 0; x < w; ++x)
+                out[size_t(y) * w + x] = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
         return out;
     }
 

@@ -196,8 +196,11 @@ TEST_F(Keyboard, EscapeAndTheDesktopsClosePressTheCloseButton) {
         SCOPED_TRACE(std::string(c.way) + (c.windowEnabled ? "" : ", window disabled"));
         auto window = open(kLayout);
         window->GetHWND()->setEnabled(c.windowEnabled);
-        if (std::string(c.way) == "escape") window->headless().pressKey(Key::Escape);
-        else window->headless().requestClose();
+        if (std::string(c.way) == "escape") {
+            window->headless().pressKey(Key::Escape);
+        } else {
+            window->headless().requestClose();
+        }
         settle(*window);
         EXPECT_EQ(notesOf(*window, {"click"}), c.pressed ? Lines{"click closebtn"} : Lines{});
         // The base's own close button closes with 1: the window is gone once pressed, kept otherwise.
@@ -209,7 +212,8 @@ TEST_F(Keyboard, EscapeAndTheDesktopsClosePressTheCloseButton) {
 }
 
 TEST_F(Keyboard, TheFocusRingShowsAfterKeyboardUseUntilTheNextClick) {
-    auto window = open(LR"(<Window size="200,100">
+    auto window = open(
+        LR"(<Window size="200,100">
   <VerticalLayout bkcolor="#FF101B36">
     <Control height="40"/>
     <HorizontalLayout name="row" height="20"><Control width="40"/><Button name="a" width="60" bkcolor="#FFF4C51C"/>
