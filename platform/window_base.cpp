@@ -8,6 +8,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/accessible.h"
+
 #include "platform/main_loop.h"
 #include "platform/system.h"
 
@@ -67,6 +69,7 @@ WindowBase::WindowBase(const WindowOptions& options, WindowHandler* handler)
 }
 
 WindowBase::~WindowBase() {
+    forgetAccessible(this);
     *self_ = nullptr;
     killAllTimers();
     pointer_.cancelHover();

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/accessible.h"
 #include "platform/utf8.h"
 #include "platform/window_base.h"
 
@@ -240,7 +241,7 @@ private:
 
 GtkProviderWindow::GtkProviderWindow(const WindowOptions& options, WindowHandler* handler)
     : WindowBase(options, handler) {
-    widget_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    widget_ = newAccessibleWindow(this);
     GtkWindow* win = GTK_WINDOW(widget_);
     gtk_window_set_decorated(win, FALSE);
     gtk_widget_set_app_paintable(widget_, TRUE);
@@ -316,6 +317,7 @@ void GtkProviderWindow::teardown() {
         g_object_unref(im_);
         im_ = nullptr;
     }
+    forgetAccessible(this);
     if (widget_) {
         g_signal_handlers_disconnect_by_data(widget_, this);
         gtk_widget_destroy(widget_);

@@ -4,6 +4,7 @@
 
 #include "common/log.h"
 #include "platform/dialogs.h"
+#include "skinui/builder/accessible_tree.h"
 #include "skinui/core/control.h"
 
 namespace SkinUI {
@@ -19,7 +20,11 @@ WindowImplBase::~WindowImplBase() {
     if (GetHWND()) GetHWND()->destroy();
 }
 
-void WindowImplBase::Notify(TNotifyMsg& msg) { NotifyPump(msg); }
+void WindowImplBase::Notify(TNotifyMsg& msg) {
+    NotifyPump(msg);
+    // A focus that moves without a repaint still tells assistive technologies.
+    if ((msg.sType == L"setfocus" || msg.sType == L"killfocus") && GetHWND()) PublishAccessibleTree(pm_);
+}
 
 intptr_t WindowImplBase::MessageHandler(const platform::WindowEvent& event, bool&) {
     if (event.message != platform::Message::KeyDown) return 0;
@@ -69,6 +74,8 @@ intptr_t WindowImplBase::HandleMessage(const platform::WindowEvent& event, bool&
     if (handled) return result;
     if (pm_.MessageHandler(event, result)) {
         handled = true;
+        // Whatever changed on the screen changed for assistive technologies too.
+        if (event.message == platform::Message::Paint) PublishAccessibleTree(pm_);
         return result;
     }
     return CWindowWnd::HandleMessage(event, handled);
@@ -116,6 +123,7 @@ intptr_t WindowImplBase::OnCreate(const platform::WindowEvent&, bool& handled) {
         std::exit(1);
     }
     applyWindowAttributes();
+    if (GetHWND()->owner()) platform::setAccessibleDialog(GetHWND(), true);
     pm_.AttachDialog(root);
     pm_.AddNotifier(this);
     InitWindow();

@@ -37,6 +37,8 @@ public:
     int GetFocusRingRadius() const override;
 
     unsigned GetButtonState() const { return state_; }
+    // Drawn as a link: a hand cursor and no picture of its own.
+    bool IsLink() const { return showCursor_ && normalImage_.IsEmpty() && standardImage_.IsEmpty(); }
     int GetFadeOpacity() const { return fadeOpacity_; }
 
 protected:
