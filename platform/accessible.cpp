@@ -174,8 +174,10 @@ static gboolean nimbaro_node_do_action(AtkAction* action, gint i) {
     std::weak_ptr<platform::WindowAccess> weak = access;
     uintptr_t id = node->id;
     auto* job = new std::function<void()>([weak, id] {
-        if (auto a = weak.lock())
-            if (a->press) a->press(id);
+        auto a = weak.lock();
+        if (!a) return;
+        for (const auto& [window, entry] : platform::registry())
+            if (entry == a) platform::pressAccessible(window, id);
     });
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
@@ -404,6 +406,19 @@ void setAccessibleDialog(Window* window, bool dialog) {
     auto& slot = registry()[window];
     if (!slot) slot = std::make_shared<WindowAccess>();
     slot->dialog = dialog;
+}
+
+bool pressAccessible(const Window* window, uintptr_t id) {
+    auto it = registry().find(window);
+    if (it == registry().end() || !it->second->press) return false;
+    // A copy: the press may replace the window's list, or close the window.
+    std::shared_ptr<WindowAccess> access = it->second;
+    bool known = false;
+    for (const AccessibleNode& node : access->nodes) known |= node.id == id;
+    if (!known) return false;
+    std::function<void(uintptr_t)> press = access->press;
+    press(id);
+    return true;
 }
 
 std::vector<AccessibleNode> accessibleTree(const Window* window) {

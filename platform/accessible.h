@@ -37,6 +37,9 @@ struct AccessibleNode {
 void setAccessibleTree(Window* window, std::vector<AccessibleNode> nodes, std::function<void(uintptr_t)> press);
 // A box is a dialog to assistive technologies, named by its title.
 void setAccessibleDialog(Window* window, bool dialog);
+// Carries out the action of node `id` now, as the GTK provider does on the loop once an assistive technology
+// asked. False when the window has no such node.
+bool pressAccessible(const Window* window, uintptr_t id);
 // The list the window was last given; empty for a window that got none.
 std::vector<AccessibleNode> accessibleTree(const Window* window);
 // The window is going: its list and objects go with it.

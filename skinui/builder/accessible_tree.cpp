@@ -52,7 +52,7 @@ platform::AccessibleNode nodeOf(CPaintManagerUI& pm, CControlUI* c) {
     AccessibleNode node;
     node.id = reinterpret_cast<uintptr_t>(c);
     node.bounds = ToPlatformRect(c->GetPos());
-    if (c->GetControlFlags() & UIFLAG_TABSTOP) node.states |= accessiblestate::Focusable;
+    if ((c->GetControlFlags() & UIFLAG_TABSTOP) && c->IsEnabled()) node.states |= accessiblestate::Focusable;
     if (pm.GetFocus() == c) node.states |= accessiblestate::Focused;
     if (c->IsEnabled()) node.states |= accessiblestate::Enabled;
     if (c->GetInterface(L"Edit")) {
