@@ -24,7 +24,8 @@ namespace platform {
 enum class Message : uint32_t {
     // Life and frame
     Destroy = 1,  // the window is going away; still usable during the call, gone after it
-    Close,        // the user or the desktop asked to close; unhandled, the window is destroyed
+    Close,        // the user or the desktop asked to close; unhandled, the window is destroyed. `lParam` is
+                  // kCloseFromDesktop when the desktop asked (its close button, Alt+F4)
     Size,         // `size` (client size) or `sizeState` changed
     Move,         // `point` is the window's new top-left corner on the screen
     Activate,     // `active`: the window became, or stopped being, the active window
@@ -108,6 +109,9 @@ enum class Key : uint32_t {
     Other = 0x1FF,  // a key without a code of its own; its text still arrives as Char
 };
 
+// lParam of a Close message that the desktop sent rather than the program.
+inline constexpr intptr_t kCloseFromDesktop = 1;
+
 // One wheel notch; MouseWheel carries multiples of it, positive when turned away from the user.
 inline constexpr int kWheelNotch = 120;
 
@@ -184,6 +188,7 @@ struct WindowOptions {
     bool translucent = false;     // see Window::setTranslucent
     bool doubleClicks = true;     // a second click soon after the first gives LButtonDblClk
     bool taskbar = true;          // false: kept off the taskbar and pager (boxes, pop-ups)
+    bool dialog = false;          // a box over its owner: a dialog to the desktop, modal to the owner
 };
 
 class Window {

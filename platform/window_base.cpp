@@ -8,6 +8,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/accessible.h"
+
 #include "platform/main_loop.h"
 #include "platform/system.h"
 
@@ -67,6 +69,7 @@ WindowBase::WindowBase(const WindowOptions& options, WindowHandler* handler)
 }
 
 WindowBase::~WindowBase() {
+    forgetAccessible(this);
     *self_ = nullptr;
     killAllTimers();
     pointer_.cancelHover();
@@ -416,6 +419,7 @@ void WindowBase::feedCloseRequest() {
     if (destroying_) return;
     auto self = self_;
     WindowEvent e = makeEvent(Message::Close);
+    e.lParam = kCloseFromDesktop;
     bool handled = dispatch(e);
     if (gone(self)) return;
     if (!handled) destroy();

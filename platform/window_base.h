@@ -77,6 +77,7 @@ public:
     void killTimer(uint32_t id) override;
 
     bool translucent() const { return translucent_; }
+    bool resizable() const { return resizable_; }
     bool tooltipVisible() const { return tooltipVisible_; }
     const std::wstring& tooltipText() const { return tooltipText_; }
 

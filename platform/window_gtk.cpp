@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/accessible.h"
 #include "platform/utf8.h"
 #include "platform/window_base.h"
 
@@ -23,6 +24,8 @@ std::string toUtf8(const std::wstring& text) { return wideToUtf8(text); }
 std::wstring fromUtf8(const char* text) { return text ? utf8ToWide(text) : std::wstring(); }
 
 namespace {
+
+constexpr const char* kWindowClass = "nimbaro-installer";
 
 // ---- key mapping ----
 
@@ -238,7 +241,7 @@ private:
 
 GtkProviderWindow::GtkProviderWindow(const WindowOptions& options, WindowHandler* handler)
     : WindowBase(options, handler) {
-    widget_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    widget_ = newAccessibleWindow(this);
     GtkWindow* win = GTK_WINDOW(widget_);
     gtk_window_set_decorated(win, FALSE);
     gtk_widget_set_app_paintable(widget_, TRUE);
@@ -247,7 +250,14 @@ GtkProviderWindow::GtkProviderWindow(const WindowOptions& options, WindowHandler
         gtk_window_set_skip_taskbar_hint(win, TRUE);
         gtk_window_set_skip_pager_hint(win, TRUE);
     }
-    if (GtkWindow* owner = nativeWindow(options.owner)) gtk_window_set_transient_for(win, owner);
+    if (GtkWindow* owner = nativeWindow(options.owner)) {
+        gtk_window_set_transient_for(win, owner);
+        // A box: the desktop keeps it over its owner, with the look and keys of a dialog.
+        if (options.dialog) {
+            gtk_window_set_type_hint(win, GDK_WINDOW_TYPE_HINT_DIALOG);
+            gtk_window_set_modal(win, TRUE);
+        }
+    }
 
     // Without a compositor an RGBA window shows black where it is transparent: keep the default visual then.
     GdkScreen* screen = gtk_widget_get_screen(widget_);
@@ -307,6 +317,7 @@ void GtkProviderWindow::teardown() {
         g_object_unref(im_);
         im_ = nullptr;
     }
+    forgetAccessible(this);
     if (widget_) {
         g_signal_handlers_disconnect_by_data(widget_, this);
         gtk_widget_destroy(widget_);
@@ -320,6 +331,10 @@ void GtkProviderWindow::teardown() {
 void GtkProviderWindow::onRealize(GtkWidget* widget, gpointer self) {
     auto* w = static_cast<GtkProviderWindow*>(self);
     gtk_im_context_set_client_window(w->im_, gtk_widget_get_window(widget));
+    // A fixed-size window must not offer the desktop's resize and maximise, which it would only fight.
+    if (!w->resizable())
+        gdk_window_set_functions(gtk_widget_get_window(widget),
+                                 GdkWMFunction(GDK_FUNC_MOVE | GDK_FUNC_MINIMIZE | GDK_FUNC_CLOSE));
     w->applyCursor();
 }
 
@@ -682,10 +697,14 @@ bool openDisplay() {
     // Nothing here draws with GL, yet GTK would load the GL driver to choose its visuals: a third of the
     // memory and much of the start-up time. A user's own setting is kept; ours is taken back once GTK has
     // read it, so the programs started from here (the emulator, the browser) do not inherit it.
+    // One class (WM_CLASS) for every window of ours, whatever the file was saved as: the desktop groups
+    // them, and a menu entry can name it as its StartupWMClass.
+    g_set_prgname(kWindowClass);
     const bool ownSetting = !std::getenv("GDK_GL");
     if (ownSetting) setenv("GDK_GL", "disable", 1);
     state = gtk_init_check(nullptr, nullptr) ? 1 : 0;
     if (ownSetting) unsetenv("GDK_GL");
+    if (state == 1) gdk_set_program_class(kWindowClass);
     return state == 1;
 }
 

@@ -15,6 +15,9 @@ bool openDisplay();
 
 std::unique_ptr<Window> createWindow(const WindowOptions& options, WindowHandler* handler);
 
+// A top-level GtkWindow whose accessible lists the window's accessible nodes (platform/accessible.h).
+GtkWidget* newAccessibleWindow(const Window* window);
+
 // The GtkWindow behind a window of the GTK provider; null for null or a headless window.
 GtkWindow* nativeWindow(const Window* window);
 

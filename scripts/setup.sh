@@ -14,6 +14,8 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick x11-apps
   desktop-file-utils weston
   zenity
+  openbox x11-utils  # a window manager and xprop for the keyboard-only run (ui.installer_keyboard)
+  at-spi2-core libatk-adaptor python3-pyatspi dbus  # the screen reader's view (ui.installer_atspi)
 )
 
 # Building the installer (and its release), the local HTTPS server and the demo under Xvfb.

@@ -92,6 +92,9 @@ void showExitConfirm(platform::Window* owner, DownloaderModel& model) {
     };
     setImages(L"btnLeft", L"button_box_cancel.png");
     setImages(L"btnRight", L"button_box_hot.png");
+    if (box->GetHWND()) box->GetHWND()->setTitle(SkinUI::getText("MSGBox_noice"));
+    // Return answers with the yellow button, as a dialog's default.
+    if (SkinUI::CControlUI* yellow = box->GetPaintManager().FindControl(L"btnRight")) yellow->SetFocus();
 
     box->CenterWindow();
     box->ShowWindow(true, true);

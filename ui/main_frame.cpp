@@ -28,6 +28,14 @@ constexpr const wchar_t* kFace = L"微软雅黑";
 constexpr uint32_t kMainStyle = 0x86000000;  // pop-up, clip siblings and children
 constexpr const wchar_t* kWindowIcon = L"icon_48.png";
 
+// The licence box has no text of its own: screen readers name it by the sentence beside it.
+void nameLicenceBox(SkinUI::CPaintManagerUI& pm) {
+    SkinUI::CControlUI* box = pm.FindControl(L"acceptprotocolopt");
+    if (!box) return;
+    box->RemoveCustomAttribute(L"accessiblename");
+    box->AddCustomAttribute(L"accessiblename", getText("protocol_accept") + L" " + getText("protocol_accept_btn"));
+}
+
 // The application's main window while it exists, and whether it was ever made. UI thread.
 CMainFrame* mainWindow = nullptr;
 bool mainWindowMade = false;
@@ -39,6 +47,7 @@ SKINUI_NOTIFY_NAME(L"click", L"installnowbtn", onInstallClick)
 SKINUI_NOTIFY_NAME(L"click", L"userdefinitionBtn", onCustomPathOn)
 SKINUI_NOTIFY_NAME(L"click", L"backBtn", onCustomPathOff)
 SKINUI_NOTIFY_NAME(L"killfocus", L"pathedit", onPathKillFocus)
+SKINUI_NOTIFY_NAME(L"return", L"pathedit", onPathKillFocus)
 SKINUI_NOTIFY_NAME(L"click", L"browsebtn", onBrowseClick)
 SKINUI_NOTIFY_NAME(L"click", L"protocollinkbtn", onLicenseClick)
 SKINUI_NOTIFY_NAME(L"click", L"joinfacebookBtn", onCommunityClick)
@@ -103,6 +112,7 @@ void CMainFrame::InitWindow() {
     refreshStartPage();
     if (GetHWND()) GetHWND()->setTitle(getText("Title_wndTitle"));
     setText(L"pathedit", model_.getInstallPath());
+    nameLicenceBox(pm_);
 
     DownloaderModel::Events events;
     events.onNetProgress = [this](int percent, int downloaded, int total) {
@@ -237,6 +247,7 @@ void CMainFrame::refreshTexts() {
     setText(L"pathErrorLabel", getText("Label_path_error"));
     setText(L"LicenseAgreementText", getText("protocol_accept"));
     setText(L"protocollinkbtn", getText("protocol_accept_btn"));
+    nameLicenceBox(pm_);
     setText(L"tastenowbtn", getText("Button_start_player"));
     setText(L"confirmprotocolbtn", getText("sure"));
     setText(L"installnowbtn", getText("Button_install_fast"));

@@ -65,6 +65,7 @@ void MessageBoxWindow::SetIcon(const std::wstring& path) {
 
 void MessageBoxWindow::SetTitle(const std::wstring& text) {
     if (SkinUI::CControlUI* title = pm_.FindControl(L"titlelabel")) title->SetText(text);
+    if (GetHWND()) GetHWND()->setTitle(text);
 }
 
 void MessageBoxWindow::SetContent(const std::wstring& text) {
@@ -106,7 +107,10 @@ void MessageBoxWindow::SetCloseCallback(std::function<void()> action) { closeAct
 void MessageBoxWindow::AddButton(const ButtonInfo& info) {
     auto* bar = static_cast<SkinUI::CContainerUI*>(pm_.FindControl(L"bottombar"));
     if (!bar || !bar->GetInterface(L"Container")) return;
-    bar->AddAt(new CSelectionUI(info), bar->GetCount() - 1);
+    auto* button = new CSelectionUI(info);
+    bar->AddAt(button, bar->GetCount() - 1);
+    // Return presses the yellow button, as a dialog's default.
+    if (info.highlighted) pm_.SetFocus(button);
 }
 
 void MessageBoxWindow::Notify(SkinUI::TNotifyMsg& msg) {

@@ -4,6 +4,7 @@
 
 #include "common/log.h"
 #include "platform/dialogs.h"
+#include "skinui/builder/accessible_tree.h"
 #include "skinui/core/control.h"
 #include "skinui/core/mirroring.h"
 
@@ -20,7 +21,11 @@ WindowImplBase::~WindowImplBase() {
     if (GetHWND()) GetHWND()->destroy();
 }
 
-void WindowImplBase::Notify(TNotifyMsg& msg) { NotifyPump(msg); }
+void WindowImplBase::Notify(TNotifyMsg& msg) {
+    NotifyPump(msg);
+    // A focus that moves without a repaint still tells assistive technologies.
+    if ((msg.sType == L"setfocus" || msg.sType == L"killfocus") && GetHWND()) PublishAccessibleTree(pm_);
+}
 
 intptr_t WindowImplBase::MessageHandler(const platform::WindowEvent& event, bool&) {
     if (event.message != platform::Message::KeyDown) return 0;
@@ -46,8 +51,13 @@ void WindowImplBase::OnClick(TNotifyMsg& msg) {
 
 intptr_t WindowImplBase::ResponseDefaultKeyEvent(platform::Key key) {
     if (key != platform::Key::Escape) return 0;
-    Close(1);
+    if (!PressCloseButton()) Close(1);
     return 1;
+}
+
+bool WindowImplBase::PressCloseButton() {
+    CControlUI* button = pm_.FindControl(L"closebtn");
+    return button && button->IsVisible() && button->IsEnabled() && button->Activate();
 }
 
 intptr_t WindowImplBase::HandleMessage(const platform::WindowEvent& event, bool& handled) {
@@ -65,6 +75,8 @@ intptr_t WindowImplBase::HandleMessage(const platform::WindowEvent& event, bool&
     if (handled) return result;
     if (pm_.MessageHandler(event, result)) {
         handled = true;
+        // Whatever changed on the screen changed for assistive technologies too.
+        if (event.message == platform::Message::Paint) PublishAccessibleTree(pm_);
         return result;
     }
     return CWindowWnd::HandleMessage(event, handled);
@@ -112,6 +124,7 @@ intptr_t WindowImplBase::OnCreate(const platform::WindowEvent&, bool& handled) {
         std::exit(1);
     }
     applyWindowAttributes();
+    if (GetHWND()->owner()) platform::setAccessibleDialog(GetHWND(), true);
     pm_.AttachDialog(root);
     pm_.AddNotifier(this);
     InitWindow();
@@ -133,8 +146,12 @@ void WindowImplBase::applyWindowAttributes() {
     maximized_ = window->sizeState() == platform::SizeState::Maximized;
 }
 
-intptr_t WindowImplBase::OnClose(const platform::WindowEvent&, bool& handled) {
+intptr_t WindowImplBase::OnClose(const platform::WindowEvent& event, bool& handled) {
     handled = false;
+    if (event.lParam != platform::kCloseFromDesktop || !GetHWND()) return 0;
+    // A window waiting for its box leaves the answer to the box; any other does what its own close button
+    // does, so the desktop's close cannot throw away what the button would have asked about.
+    handled = !GetHWND()->isEnabled() || PressCloseButton();
     return 0;
 }
 

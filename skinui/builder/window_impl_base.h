@@ -5,7 +5,9 @@
 // notify_pump.h) and finds controls by name through GetPaintManager().FindControl.
 //
 // The base also gives the borderless frame its behaviour: the "caption" and "sizebox" zones, the
-// "closebtn"/"minbtn"/"maxbtn"/"restorebtn" buttons, Escape closing with 1, and system commands.
+// "closebtn"/"minbtn"/"maxbtn"/"restorebtn" buttons, system commands, and Escape and the desktop's close
+// doing what "closebtn" does (closing with 1 when there is none). A window with an owner is a box: a
+// dialog, modal to its owner.
 // A layout that cannot be built is fatal: a message box, then exit code 1.
 #include <string>
 
@@ -52,10 +54,14 @@ protected:
     virtual void OnClick(TNotifyMsg& msg);
     virtual std::wstring GetSkinFolder() = 0;
     virtual std::wstring GetSkinFile() = 0;
-    // Escape: Close(1) and 1; every other key 0.
+    // Escape: presses "closebtn", or Close(1) without one, and 1; every other key 0.
     virtual intptr_t ResponseDefaultKeyEvent(platform::Key key);
+    // Presses the visible, enabled "closebtn" as a click would; false when there is none.
+    bool PressCloseButton();
+    bool IsDialogWindow() const override { return true; }
 
-    // Message handlers: each gets `handled` preset to true; clearing it passes the message on.
+    // Message handlers: each gets `handled` preset to true; clearing it passes the message on. OnClose
+    // answers the desktop's close request (lParam platform::kCloseFromDesktop) with PressCloseButton.
     virtual intptr_t OnCreate(const platform::WindowEvent& event, bool& handled);
     virtual intptr_t OnClose(const platform::WindowEvent& event, bool& handled);
     virtual intptr_t OnDestroy(const platform::WindowEvent& event, bool& handled);

@@ -10,7 +10,19 @@ namespace SkinUI {
 
 // ---- CButtonUI ----
 
-CButtonUI::CButtonUI() { textStyle_ = TextStyle::Center | TextStyle::VCenter | TextStyle::SingleLine; }
+// Buttons take the keyboard as links and check boxes of a desktop do: Tab reaches them, Space and Return
+// press them. A layout can still say keyboard="false".
+CButtonUI::CButtonUI() {
+    textStyle_ = TextStyle::Center | TextStyle::VCenter | TextStyle::SingleLine;
+    SetKeyboardEnabled(true);
+}
+
+int CButtonUI::GetFocusRingRadius() const {
+    const TDrawInfo& picture = normalImage_.IsEmpty() ? standardImage_ : normalImage_;
+    if (picture.IsEmpty()) return CLabelUI::GetFocusRingRadius();
+    const int corner = ParseImageDescription(picture.description).corner.left;
+    return std::clamp(corner, 0, RectHeight(rcItem_) / 2);
+}
 
 void* CButtonUI::GetInterface(std::wstring_view name) {
     if (name == L"Button") return this;

@@ -33,8 +33,12 @@ public:
     void PaintStatusImage(cairo_t* cr) override;
     void PaintBkColor(cairo_t* cr) override;
     void PaintBorder(cairo_t* cr) override;
+    // The corners of its picture: a pill gets a pill ring.
+    int GetFocusRingRadius() const override;
 
     unsigned GetButtonState() const { return state_; }
+    // Drawn as a link: a hand cursor and no picture of its own.
+    bool IsLink() const { return showCursor_ && normalImage_.IsEmpty() && standardImage_.IsEmpty(); }
     int GetFadeOpacity() const { return fadeOpacity_; }
 
 protected:

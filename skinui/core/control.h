@@ -147,6 +147,8 @@ public:
     virtual bool IsFocused() const { return focused_; }
     // Asks the manager for the keyboard focus.
     virtual void SetFocus();
+    // The corner radius of what the control draws, which the focus ring follows.
+    virtual int GetFocusRingRadius() const { return GetBorderRound().cx / 2; }
     virtual bool IsFloat() const { return float_; }
     virtual void SetFloat(bool isFloat = true);
 

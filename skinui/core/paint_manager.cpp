@@ -89,6 +89,7 @@ bool CPaintManagerUI::AttachDialog(CControlUI* root) {
     if (!root) return false;
     SetFocus(nullptr);
     eventHover_ = eventClick_ = eventKey_ = nullptr;
+    pendingFocusScope_ = nullptr;
     if (root_) deleteTree();
     root_ = root;
     updateNeeded_ = true;
@@ -121,6 +122,7 @@ CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* parent, const std:
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
     if (!control) return;
     if (control == focus_) focus_ = nullptr;
+    if (control == pendingFocusScope_) pendingFocusScope_ = nullptr;
     if (control == eventHover_) eventHover_ = nullptr;
     if (control == eventClick_) eventClick_ = nullptr;
     if (control == eventKey_) eventKey_ = nullptr;

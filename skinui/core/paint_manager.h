@@ -15,6 +15,8 @@
 //                       process-wide manager list (paint_manager.cpp)
 //   [events]            message handling, focus, capture, hover, filters, the message loop
 //                       (paint_manager_events.cpp)
+//   [keyboard]          the Tab order, keyboard moves of the focus and the focus ring
+//                       (paint_manager_focus.cpp)
 //   [timers]            control timers (paint_manager_timers.cpp)
 //   [notifications]     notifiers and the asynchronous notification queue (paint_manager_notify.cpp)
 //   [paint]             the layout and paint pass (paint_manager_paint.cpp)
@@ -164,6 +166,28 @@ public:
     // it before dispatching input.
     static bool TranslateMessage(const platform::Window* window, const platform::WindowEvent& event);
 
+    // ---- [keyboard] ----
+
+    // The controls the keyboard visits under `scope` (the whole tree when null): visible, enabled tab stops
+    // that lie in the window, in reading order (right to left when the UI language reads so).
+    std::vector<CControlUI*> GetTabOrder(CControlUI* scope = nullptr);
+    // Tab (forward) and Shift+Tab through the window's order, wrapping. From a focused control that is no
+    // tab stop (a page just shown), forward goes to its first control. False when there is nowhere to go.
+    bool MoveFocus(bool forward);
+    // Where the keyboard starts: the pages of the window's tab layout (only the shown one has visible
+    // controls), else the whole tree.
+    CControlUI* ContentScope() const;
+    // Left and Right between the tab stops that share the focused control's parent (a box's buttons).
+    bool MoveFocusInGroup(bool forward);
+    // The focus goes to the first control of `scope` (a page, a box) once it is laid out; nothing changes
+    // when it has none. Dropped when the focus moves elsewhere meanwhile.
+    void FocusFirst(CControlUI* scope);
+    // The focus ring shows after the keyboard was used, until the next click.
+    bool IsFocusVisible() const { return focusVisible_; }
+    void SetFocusVisible(bool visible);
+    // Where the ring around `control` is drawn (client coordinates).
+    SkinRect FocusRingRect(const CControlUI* control) const;
+
     // ---- [timers] ----
 
     // Starts timer `id` of `control` (UIEVENT_TIMER with wParam = id every `elapseMs`). False when that
@@ -255,6 +279,11 @@ private:
     void onClose();
     bool onSetCursor(const platform::WindowEvent& event);
     void sendEvent(CControlUI* control, int type, const platform::WindowEvent& from);
+    // [keyboard]
+    bool onKeyNavigation(const platform::WindowEvent& event);
+    void resolvePendingFocus();
+    void invalidateFocusRing();
+    void paintFocusRing(cairo_t* cr);
     // [timers]
     bool onTimer(const platform::WindowEvent& event);
     uint32_t nextTimerId();
@@ -283,6 +312,8 @@ private:
     int hoverTime_ = 200;
     int tooltipMaxWidth_ = -1;
     bool tooltipShown_ = false;
+    bool focusVisible_ = false;
+    CControlUI* pendingFocusScope_ = nullptr;
 
     std::unordered_map<std::wstring, CControlUI*> names_;
     std::map<std::wstring, std::vector<CControlUI*>> optionGroups_;

@@ -127,6 +127,7 @@ bool CPaintManagerUI::MessageHandler(const platform::WindowEvent& event, intptr_
             return true;
         }
         case Message::KeyDown:
+            if (onKeyNavigation(event)) return true;
             if (!focus_) return false;
             eventKey_ = focus_;
             sendEvent(focus_, UIEVENT_KEYDOWN, event);
@@ -199,6 +200,7 @@ void CPaintManagerUI::onMouseHover(const platform::WindowEvent& event) {
 }
 
 void CPaintManagerUI::onButtonDown(const platform::WindowEvent& event, int type) {
+    SetFocusVisible(false);
     if (!IsNoActivate() && !window_->hasFocus()) window_->focus();
     CControlUI* control = FindControl(event.point);
     if (!control || control->GetManager() != this) return;
@@ -246,6 +248,7 @@ void CPaintManagerUI::SetFocus(CControlUI* control, bool focusWindow) {
     if (focusWindow && window_ && !window_->hasFocus() && control != focus_ && !IsNoActivate()) window_->focus();
     if (control == focus_) return;
     if (CControlUI* old = focus_) {
+        if (focusVisible_) invalidateFocusRing();
         focus_ = nullptr;
         platform::WindowEvent from;
         sendEvent(old, UIEVENT_KILLFOCUS, from);
@@ -255,6 +258,7 @@ void CPaintManagerUI::SetFocus(CControlUI* control, bool focusWindow) {
     }
     if (!control || control->GetManager() != this || !control->IsVisible() || !control->IsEnabled()) return;
     focus_ = control;
+    if (focusVisible_) invalidateFocusRing();
     platform::WindowEvent from;
     sendEvent(control, UIEVENT_SETFOCUS, from);
     SendNotify(control, L"setfocus");

@@ -63,12 +63,19 @@ void CPaintManagerUI::layOut() {
     }
     if (firstLayout_) {
         firstLayout_ = false;
+        // A window with pages opens on the first control of the page it shows, as a page shown later
+        // does, unless its code chose one. Other windows wait for the first Tab.
+        if (!focus_ && !pendingFocusScope_ && ContentScope() != root_) pendingFocusScope_ = ContentScope();
         SendNotify(root_, L"windowinit");
     }
 }
 
 void CPaintManagerUI::onPaint(const platform::WindowEvent& event) {
     if (updateNeeded_) layOut();
+    if (pendingFocusScope_) {
+        resolvePendingFocus();
+        if (updateNeeded_) layOut();
+    }
     cairo_t* cr = event.cairo;
     if (!cr || !root_) return;
     const SkinRect paint = ToSkinRect(event.rect);
@@ -80,6 +87,7 @@ void CPaintManagerUI::onPaint(const platform::WindowEvent& event) {
         DrawImageString(cr, this, imageTable_, ToSkinRect(window_->clientRect()), paint, layeredDraw_);
     }
     root_->DoPaint(cr, paint);
+    paintFocusRing(cr);
     if (faded) {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, layeredOpacity_ / 255.0);

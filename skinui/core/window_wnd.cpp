@@ -66,6 +66,7 @@ platform::Window* CWindowWnd::Create(platform::Window* owner, const std::wstring
     options.translucent = (exStyle & wndstyle::kExLayered) != 0;
     options.doubleClicks = (GetClassStyle() & kClassStyleDoubleClicks) != 0;
     options.taskbar = (exStyle & wndstyle::kExToolWindow) == 0;
+    options.dialog = owner && IsDialogWindow();
     window_ = platform::createWindow(options, this);
     if (!window_) {
         NLOG(L"the window %s could not be created", std::wstring(GetWindowClassName()));

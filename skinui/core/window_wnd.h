@@ -87,6 +87,8 @@ protected:
     virtual std::wstring_view GetWindowClassName() const = 0;
     virtual std::wstring_view GetSuperClassName() const { return {}; }
     virtual unsigned GetClassStyle() const { return 0; }
+    // Whether the window, when it has an owner, is a box over it (a dialog, modal) rather than a pop-up.
+    virtual bool IsDialogWindow() const { return false; }
     // Every message of the window. Leaving `handled` false lets the platform's default happen.
     virtual intptr_t HandleMessage(const platform::WindowEvent& event, bool& handled);
     // The window is gone (GetHWND() is null); the object may delete itself here.

@@ -64,6 +64,8 @@ bool CTabLayoutUI::SelectItem(int index, bool notify) {
         }
         page->SetVisible(true);
         page->SetFocus();
+        // The keyboard starts on the page's first control once the page has its place.
+        if (GetManager()) GetManager()->FocusFirst(page);
     }
     NeedParentUpdate();
     if (GetManager() && notify) GetManager()->SendNotify(this, L"tabselect", curSel_, old);

@@ -18,6 +18,8 @@ ALLOWED = {
     # the GTK 3 stack
     "libgtk-3.so.0", "libgdk-3.so.0", "libpango-1.0.so.0", "libpangocairo-1.0.so.0", "libcairo.so.2",
     "libgdk_pixbuf-2.0.so.0", "libglib-2.0.so.0", "libgobject-2.0.so.0", "libgio-2.0.so.0",
+    # GTK's accessibility toolkit, which GTK 3 itself needs: the windows' accessible objects are ATK objects
+    "libatk-1.0.so.0",
     # network, archives, TLS, compression
     "libcurl.so.4", "libsoup-3.0.so.0", "libarchive.so.13", "libssl.so.3", "libcrypto.so.3", "libz.so.1",
 }

@@ -173,22 +173,63 @@ TEST_F(Closing, FinishPageClosesAtOnce) {
     EXPECT_TRUE(mainWindowGone()) << "the window goes and takes its object with it";
 }
 
-TEST_F(Closing, EscapeClosesInEveryState) {
-    for (int state = 0; state < 3; ++state) {
-        SCOPED_TRACE(state);
+// Escape and the desktop's close (its title-bar button, Alt+F4) do what the window's close button does: a
+// stray key must not throw a running download away. Only the finish page, whose button closes, closes.
+TEST_F(Closing, EscapeAndTheDesktopsCloseDoWhatTheCloseButtonDoes) {
+    enum class State { Start, Downloading, Finished };
+    struct Case {
+        const char* way;
+        State state;
+        std::vector<std::wstring> boxes;  // what opens instead of leaving
+    } cases[] = {
+        {"escape", State::Start, {L"Do you want to stop the installation?"}},
+        {"escape", State::Downloading, {L"Slow download? Download faster with browser"}},
+        {"escape", State::Finished, {}},
+        {"desktop", State::Start, {L"Do you want to stop the installation?"}},
+        {"desktop", State::Downloading, {L"Slow download? Download faster with browser"}},
+        {"desktop", State::Finished, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.way) + " in state " + std::to_string(int(c.state)));
         quits = 0;
         open();
-        if (state == 1) {
+        if (c.state == State::Downloading) {
             frame->showPage(2);
             model->events().onNetProgress(37, 1000000, 2700000);
         }
-        if (state == 2) model->events().onInstallFinished(true);
-        static_cast<platform::HeadlessWindow*>(frame->GetHWND())->pressKey(platform::Key::Escape);
+        if (c.state == State::Finished) model->events().onInstallFinished(true);
+        auto* window = static_cast<platform::HeadlessWindow*>(frame->GetHWND());
+        if (std::string(c.way) == "escape") {
+            window->pressKey(platform::Key::Escape);
+        } else {
+            window->requestClose();
+        }
         settle();
-        EXPECT_TRUE(mainWindowGone());
-        EXPECT_TRUE(openBoxes().empty()) << "no prompt";
-        EXPECT_EQ(quits, 1);
-        EXPECT_FALSE(bool(model->events().onNetProgress)) << "the model no longer calls into the window";
+        if (c.boxes.empty()) {
+            EXPECT_TRUE(mainWindowGone());
+            EXPECT_GE(quits, 1);
+            EXPECT_FALSE(bool(model->events().onNetProgress)) << "the model no longer calls into the window";
+            continue;
+        }
+        EXPECT_EQ(openBoxes(), c.boxes);
+        EXPECT_EQ(quits, 0);
+        ASSERT_FALSE(mainWindowGone()) << "the window stays while its box asks";
+        EXPECT_TRUE(bool(model->events().onNetProgress)) << "the download goes on";
+        // The desktop's close of the window behind the box leaves the answer to the box.
+        window->requestClose();
+        settle();
+        EXPECT_EQ(openBoxes(), c.boxes);
+        // Escape in the box is its own close button: back to the window, which goes on.
+        CPaintManagerUI* box = windowWith(c.state == State::Start ? L"btnLeft" : L"msgiconimage");
+        ASSERT_NE(box, nullptr);
+        static_cast<platform::HeadlessWindow*>(box->GetPaintWindow())->pressKey(platform::Key::Escape);
+        settle();
+        EXPECT_TRUE(openBoxes().empty());
+        EXPECT_TRUE(mainWindowEnabled());
+        EXPECT_TRUE(mainWindowVisible());
+        EXPECT_EQ(quits, 0);
+        frame->GetHWND()->destroy();
+        settle();
     }
 }
 

@@ -199,7 +199,12 @@ TEST_F(GamePage, ClosingDuringTheDownloadStopsTheStep) {
     open();
     model->events().onInstallFinished(true);
     ASSERT_TRUE(waitFor([&] { return text(L"apkinstallprogresslabel").find(L"KB / 1M") != std::wstring::npos; }));
+    // Leaving through the close button's confirmation, as Escape asks for it.
     static_cast<platform::HeadlessWindow*>(frame->GetHWND())->pressKey(platform::Key::Escape);
+    settle();
+    clickInBox(L"btnLeft");
+    EXPECT_EQ(quits, 1);
+    frame->GetHWND()->destroy();  // as the application does once its loop has ended
     settle();
     EXPECT_TRUE(mainWindowGone()) << "the window went at once, its step stopped";
     platform::MainLoop::runUntil([] { return false; }, 300);
