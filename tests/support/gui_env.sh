@@ -1,6 +1,8 @@
-# Sourced by GUI test scripts. `gui_reexec_under_xvfb "$0" "$@"` runs the calling script again inside
-# xvfb-run, with a private home and runtime folder and the environment GTK needs without a desktop, and
-# exits with its status; inside that run it returns at once. $WORK is the private folder in both.
+# Sourced by GUI test scripts. `gui_reexec_under_xvfb "$0" "$@"` runs the calling script again on an Xvfb
+# display of its own, with a private home and runtime folder and the environment GTK needs without a
+# desktop, and exits with its status; inside that run it returns at once. $WORK is the private folder in
+# both. Xvfb chooses the display number itself (-displayfd): GUI tests start side by side, and xvfb-run -a
+# lets two of them pick the same number.
 gui_reexec_under_xvfb() {
   if [ "${NIMBARO_GUI_INNER:-}" = "1" ]; then return 0; fi
   local script="$1"
@@ -9,8 +11,23 @@ gui_reexec_under_xvfb() {
   export GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory GIO_USE_VFS=local GDK_SCALE=1
   export NIMBARO_GUI_INNER=1
   unset WAYLAND_DISPLAY NIMBARO_HEADLESS
-  local status=0
-  xvfb-run -a -s "-screen 0 1024x768x24" bash "$script" "$@" || status=$?
+  local status=0 xvfb _
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/xvfb.display" 2>"$WORK/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 1 600); do
+    [ -s "$WORK/xvfb.display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ ! -s "$WORK/xvfb.display" ]; then
+    cat "$WORK/xvfb.log" >&2
+    echo "FAIL: Xvfb did not start" >&2
+    exit 1
+  fi
+  export DISPLAY=":$(head -n 1 "$WORK/xvfb.display")"
+  bash "$script" "$@" || status=$?
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
   exit "$status"
 }
 
