@@ -9,6 +9,7 @@
 #include "model/install_path.h"
 #include "model/instance_identity.h"
 #include "model/language_tables.h"
+#include "model/package_name.h"
 #include "platform/main_loop.h"
 #include "platform/process.h"
 #include "platform/system.h"
@@ -167,7 +168,7 @@ void DownloaderModel::parseFileName(const std::wstring& fileName) {
             languageCode_ = lang;
         }
     }
-    if (package.size() > 5) packageName_ = package;
+    if (package.size() > 5 && acceptPackageName(package, L"file name")) packageName_ = package;
 
     utility::toLower(type);
     if (type == L"nimbaro4")
@@ -207,7 +208,7 @@ void DownloaderModel::parseCommandLine(const wchar_t* commandLine) {
     utility::lookup(keys, L"name", name);
     utility::lookup(keys, L"package", package);
     utility::lookup(keys, L"apkurl", apkUrl);
-    if (!apkUrl.empty()) {
+    if (!apkUrl.empty() && acceptPackageName(package, L"command line")) {
         AppPackageInfo app;
         app.downloadUrl = apkUrl;
         app.packageName = package;

@@ -126,7 +126,7 @@ bool InstallerDownloadJob::downloadByCurl(const std::wstring& target) {
         net::PartialDownload::discard(partial);
         return false;
     }
-    return promotePartial(target);
+    return true;
 }
 
 bool InstallerDownloadJob::downloadOnce(const std::wstring& url, const std::wstring& target) {
@@ -137,7 +137,7 @@ bool InstallerDownloadJob::downloadOnce(const std::wstring& url, const std::wstr
         STEP_LOG("downloadOnce", L"extra download failed file = %s", target);
         return false;
     }
-    return promotePartial(target);
+    return true;
 }
 
 bool InstallerDownloadJob::promotePartial(const std::wstring& target) {
@@ -150,32 +150,35 @@ bool InstallerDownloadJob::promotePartial(const std::wstring& target) {
 }
 
 bool InstallerDownloadJob::verifyInstaller(const std::wstring& target) {
+    // Checked under its partial name: a stop or a crash during the check never leaves an unchecked file
+    // under the name that is run.
+    std::wstring partial = partialPathOf(target);
+    auto refuse = [&](const wchar_t* kind, const std::string& expected, const std::string& actual) {
+        // A damaged or substituted installer must never run.
+        STEP_LOG("verifyInstaller", L"installer %s mismatch: expected %s, got %s", kind, utility::utf8ToWide(expected),
+                 utility::utf8ToWide(actual));
+        net::PartialDownload::discard(partial);
+        return false;
+    };
     if (!in_.md5.empty()) {
-        std::string actual = utility::md5HexOfFile(target);
-        if (!utility::equalsNoCase(actual, in_.md5)) {
-            // A damaged or substituted installer must never run.
-            STEP_LOG("verifyInstaller", L"installer md5 mismatch: expected %s, got %s", utility::utf8ToWide(in_.md5),
-                     utility::utf8ToWide(actual));
-            utility::ufile::removeFile(target);
-            return false;
-        }
+        std::string actual = utility::md5HexOfFile(partial);
+        if (!utility::equalsNoCase(actual, in_.md5)) return refuse(L"md5", in_.md5, actual);
     }
     if (!in_.sha256.empty()) {
-        std::string actual = utility::sha256HexOfFile(target);
-        if (!utility::equalsNoCase(actual, in_.sha256)) {
-            STEP_LOG("verifyInstaller", L"installer sha256 mismatch: expected %s, got %s",
-                     utility::utf8ToWide(in_.sha256), utility::utf8ToWide(actual));
-            utility::ufile::removeFile(target);
-            return false;
-        }
+        std::string actual = utility::sha256HexOfFile(partial);
+        if (!utility::equalsNoCase(actual, in_.sha256)) return refuse(L"sha256", in_.sha256, actual);
     }
     std::error_code ec;
     std::filesystem::permissions(
-        utility::ufile::toNative(target),
+        utility::ufile::toNative(partial),
         std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
         std::filesystem::perm_options::add, ec);
     if (ec) {
         STEP_LOG("verifyInstaller", L"installer cannot be made executable, error = %d", ec.value());
+        return false;
+    }
+    if (!promotePartial(target)) {
+        STEP_LOG("verifyInstaller", L"the checked installer cannot be moved to %s", target);
         return false;
     }
     return true;
@@ -196,7 +199,6 @@ bool InstallerDownloadJob::_downloadByNet(const std::wstring& target) {
         downloader_.resetStop();
         if (!cancelled()) ok = downloader_.resumeToFile(url, partial, this, &lastTransferResumed_);
     }
-    if (ok) ok = promotePartial(target);
     if (!ok) {
         STEP_LOG("_downloadByNet", L"download file error file = %s", target);
         return false;
