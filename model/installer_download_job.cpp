@@ -158,6 +158,8 @@ bool InstallerDownloadJob::verifyInstaller(const std::wstring& target) {
         STEP_LOG("verifyInstaller", L"installer %s mismatch: expected %s, got %s", kind, utility::utf8ToWide(expected),
                  utility::utf8ToWide(actual));
         net::PartialDownload::discard(partial);
+        // Nor does an older file under the final name stay to be run in its place.
+        utility::ufile::removeFile(target);
         return false;
     };
     if (!in_.md5.empty()) {
