@@ -1,6 +1,8 @@
 #include "model/downloader_model.h"
 
+#include <chrono>
 #include <cwchar>
+#include <thread>
 
 #include "common/log.h"
 #include "model/analytics_transport.h"
@@ -25,6 +27,8 @@ DownloaderModel* g_model = nullptr;
 
 // Support people find the records of start-up under the name of the step, not of its helpers.
 constexpr const char* kInitFunction = "DownloaderModel::init";
+constexpr uint32_t kHandOverRetryMs = 2000;
+constexpr int kHandOverPauseMs = 50;
 #define INIT_LOG(...) ::common::log(kInitFunction, __LINE__, __VA_ARGS__)
 
 std::wstring joinParts(const std::vector<std::wstring>& parts, size_t first, size_t last) {
@@ -86,9 +90,17 @@ bool DownloaderModel::popupExistPwnd() {
         NLOG(L"wnd not exist");
         return false;
     }
-    utility::WindowIPC peer;
-    if (peer.open(kInstanceName, L"")) peer.postMessage(kIpcShowMainWindow, 0, 0);
     NLOG(L"wnd exist");
+    // The running installer may hold the lock a moment before its socket is open: a start that lost the race
+    // keeps trying, so that the window it was asked for still comes up.
+    uint32_t start = platform::tickCount();
+    for (;;) {
+        utility::WindowIPC peer;
+        if (peer.open(kInstanceName, L"") && peer.postMessage(kIpcShowMainWindow, 0, 0)) return true;
+        if (uint32_t(platform::tickCount() - start) >= kHandOverRetryMs) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kHandOverPauseMs));
+    }
+    NLOG(L"hand-over to the running installer gave up after %d ms: its window was not asked to show", int(kHandOverRetryMs));
     return true;
 }
 
