@@ -289,6 +289,12 @@ std::shared_ptr<InstallerDownloadJob> DownloaderModel::makeDownloadJob() {
         if (events_.onCurlProgress) events_.onCurlProgress(percent);
     };
     events.onFinished = [this](bool success) { onDownloadFinished(success); };
+    events.onDiskFull = [this] {
+        if (events_.onDownloadDiskFull)
+            events_.onDownloadDiskFull();
+        else
+            onDownloadFinished(false);
+    };
     return std::make_shared<InstallerDownloadJob>(std::move(in), std::move(events));
 }
 

@@ -49,7 +49,7 @@ void InstallerDownloadJob::run() {
     // Nothing vouches for an installer that came over plain http without a hash: it must not run.
     if (folderUsable && !refusedUnchecked(in_.url)) {
         success = _downloadByNet(target);
-        if (!success && !cancelled()) success = downloadByCurl(target);
+        if (!success && !cancelled() && !diskFull()) success = downloadByCurl(target);
         if (success) {
             success = verifyInstaller(target);
             // The saved part may have come from a server that changed the file under the same tag.
@@ -61,7 +61,8 @@ void InstallerDownloadJob::run() {
             }
         }
     }
-    if (folderUsable && !success && !cancelled() && !in_.urlSpare.empty() && !refusedUnchecked(in_.urlSpare)) {
+    if (folderUsable && !success && !cancelled() && !diskFull() && !in_.urlSpare.empty() &&
+        !refusedUnchecked(in_.urlSpare)) {
         STEP_LOG("_threadDownloadPlayer", L"download from the spare mirror %s", in_.urlSpare);
         success = downloadOnce(in_.urlSpare, target) && verifyInstaller(target);
         STEP_LOG("_threadDownloadPlayer", L"spare mirror download finished, success = %d", success ? 1 : 0);
@@ -75,8 +76,14 @@ void InstallerDownloadJob::run() {
     std::wstring label = in_.openId + L"_" + std::to_wstring(elapsed);
     // The event is queued before the window hears of the result: an exit that follows at once still sends it.
     sendEvent(success ? L"download_Success" : L"download_Error", label);
-    post([this, success] {
-        if (events_.onFinished) events_.onFinished(success);
+    bool full = !success && diskFull();
+    // Said at once and plainly: retrying would only fill the disk again.
+    if (full) STEP_LOG("_threadDownloadPlayer", L"not enough disk space: download stopped without retrying");
+    post([this, success, full] {
+        if (full && events_.onDiskFull)
+            events_.onDiskFull();
+        else if (events_.onFinished)
+            events_.onFinished(success);
     });
     STEP_LOG("_threadDownloadPlayer", L"download finished, success = %d, elapse = %d", success ? 1 : 0, elapsed);
 }
@@ -194,7 +201,7 @@ bool InstallerDownloadJob::_downloadByNet(const std::wstring& target) {
     std::wstring partial = partialPathOf(target);
 
     bool ok = downloader_.resumeToFile(url, partial, this, &lastTransferResumed_);
-    if (!ok && !cancelled()) {
+    if (!ok && !cancelled() && !downloader_.diskFull()) {
         downloader_.stop();
         // cancel() raises the job's flag before the downloader's: if the reset below undid a stop, the check
         // after it sees the job's flag; a stop after the check sets the downloader's flag again.

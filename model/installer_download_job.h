@@ -37,6 +37,7 @@ public:
         std::function<void(uint64_t received, uint64_t total)> onProgress;
         std::function<void(int percent)> onCurlProgress;  // the libcurl fallback's percentage
         std::function<void(bool success)> onFinished;     // not after a stop
+        std::function<void()> onDiskFull;  // instead of onFinished(false) when the disk filled up (if set)
     };
 
     InstallerDownloadJob(Inputs inputs, Events events) : in_(std::move(inputs)), events_(std::move(events)) {}
@@ -70,6 +71,7 @@ private:
     void sendEvent(const std::wstring& name, const std::wstring& label) const;
     void post(std::function<void()> event);
     bool cancelled() const { return cancelled_.load(); }
+    bool diskFull() const { return downloader_.diskFull(); }
 
     const Inputs in_;
     const Events events_;

@@ -1,6 +1,7 @@
 // What arrives from the network, checked on the installer as a user runs it (silent runs against the local
 // server, with a plain-http server beside it for the legs that must never be taken).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -137,6 +138,35 @@ TEST(NetworkTrust, SilentRunRefusesASeparatorInTheFileNamesPackage) {
     std::string player = readFile(run.folder + "qxplayer.args.jsonl");
     EXPECT_EQ(player.find("runapp"), std::string::npos) << player;
     EXPECT_EQ(player.find("com.abc"), std::string::npos) << player;
+}
+
+// A full disk fails the download at once and says so: no retry, no second client, no spare mirror.
+TEST(NetworkTrust, AFullDiskFailsTheDownloadAtOnceSayingSo) {
+    ASSERT_EQ(::geteuid(), 0u) << "this test mounts a small disk in a mount namespace: run it as root (CI does)";
+    Servers s;
+    ASSERT_TRUE(s.secure.ok());
+    s.secure.addFile("big-setup", patternBytes(4 * 1024 * 1024));
+    s.secure.setRoute("/player_files/en/tavrel",
+                      R"({"json": {"kvr9": {"url": )" + jsonQuoted(s.secure.url("/big-setup")) +
+                          R"(, "url_spare": )" + jsonQuoted(s.secure.url("/big-setup")) + "}}}");
+    BuildTreeHome home;
+    std::string exe = copyInstaller(home.path(), "nimbaro9_en_12345_x");
+    std::string folder = home.path() + "/Nimbaro/Nimbaro9";
+    std::filesystem::create_directories(folder);
+    std::string script = "set -e; mount -t tmpfs -o size=1m,mode=0755 tmpfs '" + folder + "'; exec '" + exe +
+                         "' silent=1";
+    auto result =
+        runProgram({"/usr/bin/unshare", "--mount", "--propagation", "private", "--", "/bin/sh", "-c", script},
+                   home.env(s.secure.writeDeploymentFile()), 120000, home.path());
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, 11) << home.log();
+    EXPECT_NE(readFile(home.path() + "/stderr.txt").find("not enough disk space"), std::string::npos)
+        << readFile(home.path() + "/stderr.txt");
+    EXPECT_NE(home.log().find("not enough disk space: download stopped without retrying"), std::string::npos)
+        << home.log();
+    size_t gets = 0;
+    for (const auto& r : s.secure.requests()) gets += r.path == "/big-setup";
+    EXPECT_EQ(gets, 1u) << "retried on a full disk";
 }
 
 }  // namespace
