@@ -12,8 +12,8 @@ struct AppPackageInfo {
     std::wstring gameId;
     std::wstring iconUrl;
     std::wstring obbUrl;
-    std::string md5;  // of the package, each checked when given ("md5", "sha256" beside the address)
-    std::string sha256;
     bool fromAppStore = false;
     bool isXapk = false;
+    std::string md5;  // of the package, each checked when given ("md5", "sha256" beside the address)
+    std::string sha256;
 };

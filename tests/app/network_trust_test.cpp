@@ -140,6 +140,27 @@ TEST(NetworkTrust, SilentRunRefusesASeparatorInTheFileNamesPackage) {
     EXPECT_EQ(player.find("com.abc"), std::string::npos) << player;
 }
 
+// A packed answer is stored as sent, never unpacked without bound: the installer's hash then refuses it.
+TEST(NetworkTrust, AGzipEncodedInstallerIsStoredAsSentAndRefused) {
+    Servers s;
+    ASSERT_TRUE(s.secure.ok());
+    TempDir work;
+    std::string emulator = readFile(NIMBARO_FAKE_EMULATOR);
+    writeFile(work.file("emulator"), emulator);
+    ASSERT_EQ(runProgram({"/bin/sh", "-c", "gzip -9 -c \"$0\" > \"$0.gz\"", work.file("emulator")}), 0);
+    s.secure.addFile("packed-setup", readFile(work.file("emulator.gz")));
+    s.secure.setRoute("/packed-setup", R"({"headers": {"Content-Encoding": "gzip"}})");
+    s.secure.setRoute("/player_files/en/tavrel", R"({"json": {"kvr9": {"url": )" +
+                                                     jsonQuoted(s.secure.url("/packed-setup")) + R"(, "md5": ")" +
+                                                     utility::md5Hex(emulator) + "\"}}}");
+    SilentRun run = silentRun(s);
+    EXPECT_EQ(run.exitCode, 11) << run.log;
+    EXPECT_NE(run.log.find("installer md5 mismatch"), std::string::npos) << run.log;
+    EXPECT_FALSE(std::filesystem::exists(run.folder + "Nimbaro"));
+    for (const auto& r : s.secure.requests())
+        if (r.path == "/packed-setup") EXPECT_EQ(r.header("Accept-Encoding"), "identity");
+}
+
 // A full disk fails the download at once and says so: no retry, no second client, no spare mirror.
 TEST(NetworkTrust, AFullDiskFailsTheDownloadAtOnceSayingSo) {
     ASSERT_EQ(::geteuid(), 0u) << "this test mounts a small disk in a mount namespace: run it as root (CI does)";
