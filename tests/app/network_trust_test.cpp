@@ -157,8 +157,10 @@ TEST(NetworkTrust, AGzipEncodedInstallerIsStoredAsSentAndRefused) {
     EXPECT_EQ(run.exitCode, 11) << run.log;
     EXPECT_NE(run.log.find("installer md5 mismatch"), std::string::npos) << run.log;
     EXPECT_FALSE(std::filesystem::exists(run.folder + "Nimbaro"));
-    for (const auto& r : s.secure.requests())
-        if (r.path == "/packed-setup") EXPECT_EQ(r.header("Accept-Encoding"), "identity");
+    for (const auto& r : s.secure.requests()) {
+        if (r.path != "/packed-setup") continue;
+        EXPECT_EQ(r.header("Accept-Encoding"), "identity");
+    }
 }
 
 // A full disk fails the download at once and says so: no retry, no second client, no spare mirror.
