@@ -100,7 +100,8 @@ bool DownloaderModel::popupExistPwnd() {
         if (uint32_t(platform::tickCount() - start) >= kHandOverRetryMs) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(kHandOverPauseMs));
     }
-    NLOG(L"hand-over to the running installer gave up after %d ms: its window was not asked to show", int(kHandOverRetryMs));
+    NLOG(L"hand-over to the running installer gave up after %d ms: its window was not asked to show",
+         int(kHandOverRetryMs));
     return true;
 }
 

@@ -20,7 +20,9 @@ void DownloaderModel::applyVariant(const VariantDocument& doc) {
         if (sameAddress && (doc.md5 || doc.sha256)) {
             if (doc.md5) playerMd5_ = *doc.md5;
             if (doc.sha256) playerSha256_ = *doc.sha256;
-            NLOG(L"variant document arrived after the download started: its hashes are checked before the installer runs");
+            NLOG(
+                L"variant document arrived after the download started: its hashes are checked before the installer "
+                L"runs");
             return;
         }
         NLOG(L"variant document arrived after the download started: ignored");

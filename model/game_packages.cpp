@@ -3,10 +3,10 @@
 #include <chrono>
 #include <thread>
 
-#include "model/shortcut.h"
 #include "common/log.h"
-#include "platform/process.h"
+#include "model/shortcut.h"
 #include "net/http_downloader.h"
+#include "platform/process.h"
 #include "utility/md5.h"
 #include "utility/process.h"
 #include "utility/safe_name.h"
@@ -151,7 +151,8 @@ std::wstring installGamePackages(const std::vector<AppPackageInfo>& apps, const 
 
     if (!resolution.empty()) {
         NLOG(L"setup resolution %s", resolution);
-        runConsoleTool(installPath, L"modify --index 0 --resolution " + utility::process::quoteArgument(resolution), platform::kWaitForever, downloader);
+        runConsoleTool(installPath, L"modify --index 0 --resolution " + utility::process::quoteArgument(resolution),
+                       platform::kWaitForever, downloader);
     }
     if (progress.onInstalling) progress.onInstalling();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

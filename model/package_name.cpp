@@ -7,8 +7,7 @@
 bool isSafePackageName(std::wstring_view name) {
     for (wchar_t c : name) {
         // ";" separates the extras of an app-store start, which carry the name too.
-        if (c == L'|' || c == L'=' || c == L';' || c <= L' ' || (c >= 0x7F && c <= 0x9F) || c == 0x2028 ||
-            c == 0x2029)
+        if (c == L'|' || c == L'=' || c == L';' || c <= L' ' || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029)
             return false;
     }
     return true;

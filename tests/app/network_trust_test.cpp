@@ -78,11 +78,13 @@ TEST(NetworkTrust, SilentRunNeverFollowsARedirectFromHttpsToHttp) {
         ASSERT_TRUE(s.secure.ok() && s.plain.ok());
         std::string name = c.name;
         s.variant(s.secure.url("/emulator-setup"));
-        s.package(s.secure.url("/game.apk"), name == "icon" ? R"(, "app_icon": )" + jsonQuoted(s.secure.url("/hop")) : "");
+        s.package(s.secure.url("/game.apk"),
+                  name == "icon" ? R"(, "app_icon": )" + jsonQuoted(s.secure.url("/hop")) : "");
         if (name == "variant document") {
             s.secure.setRoute("/player_files/en/tavrel", R"({"location": )" + jsonQuoted(s.plain.url("/tavrel")) + "}");
             s.plain.setRoute("/tavrel", R"({"json": {"kvr9": {"url": )" + jsonQuoted(s.plain.url("/emulator-setup")) +
-                                            R"(, "md5": ")" + utility::md5Hex(readFile(NIMBARO_FAKE_EMULATOR)) + "\"}}}");
+                                            R"(, "md5": ")" + utility::md5Hex(readFile(NIMBARO_FAKE_EMULATOR)) +
+                                            "\"}}}");
         } else if (name == "installer") {
             s.secure.setRoute("/emulator-setup", R"({"location": )" + jsonQuoted(s.plain.url("/emulator-setup")) + "}");
         } else if (name == "game package") {
@@ -169,18 +171,17 @@ TEST(NetworkTrust, AFullDiskFailsTheDownloadAtOnceSayingSo) {
     Servers s;
     ASSERT_TRUE(s.secure.ok());
     s.secure.addFile("big-setup", patternBytes(4 * 1024 * 1024));
-    s.secure.setRoute("/player_files/en/tavrel",
-                      R"({"json": {"kvr9": {"url": )" + jsonQuoted(s.secure.url("/big-setup")) +
-                          R"(, "url_spare": )" + jsonQuoted(s.secure.url("/big-setup")) + "}}}");
+    s.secure.setRoute("/player_files/en/tavrel", R"({"json": {"kvr9": {"url": )" +
+                                                     jsonQuoted(s.secure.url("/big-setup")) + R"(, "url_spare": )" +
+                                                     jsonQuoted(s.secure.url("/big-setup")) + "}}}");
     BuildTreeHome home;
     std::string exe = copyInstaller(home.path(), "nimbaro9_en_12345_x");
     std::string folder = home.path() + "/Nimbaro/Nimbaro9";
     std::filesystem::create_directories(folder);
-    std::string script = "set -e; mount -t tmpfs -o size=1m,mode=0755 tmpfs '" + folder + "'; exec '" + exe +
-                         "' silent=1";
-    auto result =
-        runProgram({"/usr/bin/unshare", "--mount", "--propagation", "private", "--", "/bin/sh", "-c", script},
-                   home.env(s.secure.writeDeploymentFile()), 120000, home.path());
+    std::string script =
+        "set -e; mount -t tmpfs -o size=1m,mode=0755 tmpfs '" + folder + "'; exec '" + exe + "' silent=1";
+    auto result = runProgram({"/usr/bin/unshare", "--mount", "--propagation", "private", "--", "/bin/sh", "-c", script},
+                             home.env(s.secure.writeDeploymentFile()), 120000, home.path());
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, 11) << home.log();
     EXPECT_NE(readFile(home.path() + "/stderr.txt").find("not enough disk space"), std::string::npos)

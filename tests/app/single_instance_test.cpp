@@ -31,7 +31,8 @@ TEST(SingleInstance, EveryOneOfTwentySimultaneousStartsHandsOver) {
         auto env = home.env(server.writeDeploymentFile());
         std::string exe = copyInstaller(home.path(), "nimbaro9_en_12345_x");
         std::vector<std::unique_ptr<ChildProcess>> starts;
-        for (int i = 0; i < kStarts; ++i) starts.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{exe}, env));
+        for (int i = 0; i < kStarts; ++i)
+            starts.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{exe}, env));
         // A start that lost ends within its two seconds of hand-over; the one that won keeps running.
         std::vector<bool> ended(kStarts, false);
         int handedOver = 0;
@@ -54,7 +55,8 @@ TEST(SingleInstance, EveryOneOfTwentySimultaneousStartsHandsOver) {
             if (!ended[i]) first = std::move(starts[i]);
         ASSERT_TRUE(first);
         EXPECT_TRUE(waitUntil([&] { return occurrences(home.log(), "onHandleWindowIPC, msg = 11123") == kStarts - 1; }))
-            << occurrences(home.log(), "onHandleWindowIPC, msg = 11123") << " hand-overs arrived\n" << home.log();
+            << occurrences(home.log(), "onHandleWindowIPC, msg = 11123") << " hand-overs arrived\n"
+            << home.log();
         EXPECT_EQ(home.log().find("hand-over to the running installer gave up"), std::string::npos);
         first->signal(SIGTERM);
         EXPECT_EQ(first->wait(10000), std::optional<int>(0));

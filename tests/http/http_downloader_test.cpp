@@ -174,8 +174,8 @@ TEST_F(PlatformHttp, RedirectsNeverLeaveHttpsForAnotherScheme) {
 TEST_F(PlatformHttp, FilesAreAskedUnencodedAndStoredAsSent) {
     // 4 KiB of zeros, gzip-packed (38 bytes), announced as gzip whatever was asked.
     const std::string packed = "H4sIAAAAAAACA+3BAQ0AAADCoPdPbQ8HFAAAAPBuEQAcxwAQAAA=";
-    ASSERT_TRUE(server().setRoute(
-        "/packed.bin", R"({"body_b64": ")" + packed + R"(", "headers": {"Content-Encoding": "gzip"}})"));
+    ASSERT_TRUE(server().setRoute("/packed.bin",
+                                  R"({"body_b64": ")" + packed + R"(", "headers": {"Content-Encoding": "gzip"}})"));
     size_t before = server().requests().size();
     ASSERT_TRUE(downloader.downloadToFile(wideUrl("/packed.bin"), w(dir.file("packed.bin")), nullptr));
     std::string stored = readFile(dir.file("packed.bin"));

@@ -59,14 +59,10 @@ TEST(RemoteDocuments, PackageNamesWithSeparatorsOrBlanksAreRefused) {
         const char* name;  // JSON string contents
         bool kept;
     } cases[] = {
-        {"com.example.game", true},
-        {"com.abc|runapp=zzz|x=y", false},
-        {"com.abc=x", false},
-        {"com.abc;S.x", false},
-        {"com.a b", false},
-        {"com.a\\tb", false},
-        {"com.a\\u0000b", false},
-        {"com.a\\u0085b", false},
+        {"com.example.game", true},  {"com.abc|runapp=zzz|x=y", false},
+        {"com.abc=x", false},        {"com.abc;S.x", false},
+        {"com.a b", false},          {"com.a\\tb", false},
+        {"com.a\\u0000b", false},    {"com.a\\u0085b", false},
         {"com.\u00e9t\u00e9", true},
     };
     for (const auto& c : cases) {

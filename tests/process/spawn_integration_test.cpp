@@ -278,8 +278,8 @@ TEST_F(Processes, OpenUrlPassesOnlyWebAddresses) {
                                    L"--help", L"http://", L"ftp://example.com/x", L"", L" https://example.com/"}) {
         SCOPED_TRACE(utility::wideToUtf8(refused));
         EXPECT_EQ(utility::process::openUrl(refused), 0);
-        EXPECT_TRUE(wasLogged(std::wstring(L"openUrl refused: only http and https addresses go to the browser: ") +
-                              refused));
+        EXPECT_TRUE(
+            wasLogged(std::wstring(L"openUrl refused: only http and https addresses go to the browser: ") + refused));
     }
     EXPECT_NE(utility::process::openUrl(L"HTTP://example.com/x"), 0);
     EXPECT_TRUE(waitFor([&] { return readFile(dir.file("xdg-open.out")) == "HTTP://example.com/x\n"; }));

@@ -58,7 +58,8 @@ std::string RecordedRequest::header(const std::string& name) const {
     return {};
 }
 
-TestServer::TestServer(const std::string& configJson) : plain_(configJson.find("\"plain\": true") != std::string::npos) {
+TestServer::TestServer(const std::string& configJson)
+    : plain_(configJson.find("\"plain\": true") != std::string::npos) {
     directConnections();
     std::filesystem::create_directories(root());
     writeFile(dir_.file("config.json"), configJson);

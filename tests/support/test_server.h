@@ -10,8 +10,8 @@
 //   for (auto& r : server.requests()) ...
 //
 // Route switches (JSON, see server.py): status, body, body_b64, json, file, content_type, headers,
-// no_content_length, location (one redirect there), redirect (n hops), redirect_loop, redirect_status, rate (bytes/s), stall_after,
-// truncate_after, fail_first, fail_status, etag, last_modified, ranges, stall_at (a fraction of the file),
+// no_content_length, location (one redirect there), redirect (n hops), redirect_loop, redirect_status, rate (bytes/s),
+// stall_after, truncate_after, fail_first, fail_status, etag, last_modified, ranges, stall_at (a fraction of the file),
 // size with prefix and fill (a generated body), delay (seconds before each answer).
 //
 // The constructor also makes the process connect directly (GIO_USE_PROXY_RESOLVER=dummy, no_proxy for
