@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 
@@ -163,6 +164,27 @@ TEST(NetworkTrust, AGzipEncodedInstallerIsStoredAsSentAndRefused) {
         if (r.path != "/packed-setup") continue;
         EXPECT_EQ(r.header("Accept-Encoding"), "identity");
     }
+}
+
+// The installer is hashed under its partial name: killed during the check of a large file, it leaves nothing
+// unchecked under the name that is run.
+TEST(NetworkTrust, KilledDuringTheHashCheckLeavesNoInstallerUnderItsName) {
+    Servers s;
+    ASSERT_TRUE(s.secure.ok());
+    s.secure.setRoute("/large-setup", R"({"size": 268435456, "fill": "0123456789abcdef"})");
+    s.secure.setRoute("/player_files/en/tavrel", R"({"json": {"kvr9": {"url": )" +
+                                                     jsonQuoted(s.secure.url("/large-setup")) +
+                                                     R"(, "md5": "00000000000000000000000000000000"}}})");
+    BuildTreeHome home;
+    std::string exe = copyInstaller(home.path(), "nimbaro9_en_12345_x");
+    std::string installer = home.path() + "/Nimbaro/Nimbaro9/Nimbaro";
+    ChildProcess run({exe, "silent=1"}, home.env(s.secure.writeDeploymentFile()), home.path());
+    // The transfer is over and the check begins: this is logged before the file is hashed.
+    ASSERT_TRUE(waitUntil([&] { return home.log().find("download file success") != std::string::npos; }, 120000))
+        << home.log();
+    run.signal(SIGKILL);
+    run.wait(10000);
+    EXPECT_FALSE(std::filesystem::exists(installer)) << "an unchecked installer lies under its name";
 }
 
 // A full disk fails the download at once and says so: no retry, no second client, no spare mirror.
