@@ -54,6 +54,10 @@ void SilentInstaller::start() {
         report(L"download failed");
         finish(kDownloadFailed);
     };
+    events.onDownloadDiskFull = [this] {
+        report(L"download failed: not enough disk space");
+        finish(kDownloadFailed);
+    };
     events.onDownloadSucceeded = [this] {
         report(L"download complete, installing");
         model_.startInstallPlayer();

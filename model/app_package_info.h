@@ -14,4 +14,6 @@ struct AppPackageInfo {
     std::wstring obbUrl;
     bool fromAppStore = false;
     bool isXapk = false;
+    std::string md5;  // of the package, each checked when given ("md5", "sha256" beside the address)
+    std::string sha256;
 };

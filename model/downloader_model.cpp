@@ -1,6 +1,8 @@
 #include "model/downloader_model.h"
 
+#include <chrono>
 #include <cwchar>
+#include <thread>
 
 #include "common/log.h"
 #include "model/analytics_transport.h"
@@ -9,6 +11,7 @@
 #include "model/install_path.h"
 #include "model/instance_identity.h"
 #include "model/language_tables.h"
+#include "model/package_name.h"
 #include "platform/main_loop.h"
 #include "platform/process.h"
 #include "platform/system.h"
@@ -24,6 +27,8 @@ DownloaderModel* g_model = nullptr;
 
 // Support people find the records of start-up under the name of the step, not of its helpers.
 constexpr const char* kInitFunction = "DownloaderModel::init";
+constexpr uint32_t kHandOverRetryMs = 2000;
+constexpr int kHandOverPauseMs = 50;
 #define INIT_LOG(...) ::common::log(kInitFunction, __LINE__, __VA_ARGS__)
 
 std::wstring joinParts(const std::vector<std::wstring>& parts, size_t first, size_t last) {
@@ -85,9 +90,18 @@ bool DownloaderModel::popupExistPwnd() {
         NLOG(L"wnd not exist");
         return false;
     }
-    utility::WindowIPC peer;
-    if (peer.open(kInstanceName, L"")) peer.postMessage(kIpcShowMainWindow, 0, 0);
     NLOG(L"wnd exist");
+    // The running installer may hold the lock a moment before its socket is open: a start that lost the race
+    // keeps trying, so that the window it was asked for still comes up.
+    uint32_t start = platform::tickCount();
+    for (;;) {
+        utility::WindowIPC peer;
+        if (peer.open(kInstanceName, L"") && peer.postMessage(kIpcShowMainWindow, 0, 0)) return true;
+        if (uint32_t(platform::tickCount() - start) >= kHandOverRetryMs) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kHandOverPauseMs));
+    }
+    NLOG(L"hand-over to the running installer gave up after %d ms: its window was not asked to show",
+         int(kHandOverRetryMs));
     return true;
 }
 
@@ -167,7 +181,7 @@ void DownloaderModel::parseFileName(const std::wstring& fileName) {
             languageCode_ = lang;
         }
     }
-    if (package.size() > 5) packageName_ = package;
+    if (package.size() > 5 && acceptPackageName(package, L"file name")) packageName_ = package;
 
     utility::toLower(type);
     if (type == L"nimbaro4")
@@ -207,7 +221,7 @@ void DownloaderModel::parseCommandLine(const wchar_t* commandLine) {
     utility::lookup(keys, L"name", name);
     utility::lookup(keys, L"package", package);
     utility::lookup(keys, L"apkurl", apkUrl);
-    if (!apkUrl.empty()) {
+    if (!apkUrl.empty() && acceptPackageName(package, L"command line")) {
         AppPackageInfo app;
         app.downloadUrl = apkUrl;
         app.packageName = package;
@@ -276,6 +290,12 @@ std::shared_ptr<InstallerDownloadJob> DownloaderModel::makeDownloadJob() {
         if (events_.onCurlProgress) events_.onCurlProgress(percent);
     };
     events.onFinished = [this](bool success) { onDownloadFinished(success); };
+    events.onDiskFull = [this] {
+        if (events_.onDownloadDiskFull)
+            events_.onDownloadDiskFull();
+        else
+            onDownloadFinished(false);
+    };
     return std::make_shared<InstallerDownloadJob>(std::move(in), std::move(events));
 }
 

@@ -39,6 +39,7 @@ public:
         std::function<void(int percent, int downloaded, int total)> onNetProgress{};
         std::function<void(int percent)> onCurlProgress{};
         std::function<void()> onDownloadFailed{};
+        std::function<void()> onDownloadDiskFull{};  // the download failed on a full disk; else onDownloadFailed
         std::function<void()> onDownloadSucceeded{};
         std::function<void(bool started)> onInstallFinished{};
     };

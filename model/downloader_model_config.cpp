@@ -14,7 +14,17 @@ constexpr const char* kOpenIdFunction = "DownloaderModel::_getPackageByOpenID";
 void DownloaderModel::applyVariant(const VariantDocument& doc) {
     NIMBARO_ASSERT_UI_THREAD();
     if (downloadStarted_) {
-        // The download already runs with the address it had; a late document must not change its check.
+        // The download keeps the address it had. Hashes for that same address still bind the file that
+        // runs: the installation checks them on the installer it starts.
+        bool sameAddress = !doc.url || *doc.url == playerUrl_;
+        if (sameAddress && (doc.md5 || doc.sha256)) {
+            if (doc.md5) playerMd5_ = *doc.md5;
+            if (doc.sha256) playerSha256_ = *doc.sha256;
+            NLOG(
+                L"variant document arrived after the download started: its hashes are checked before the installer "
+                L"runs");
+            return;
+        }
         NLOG(L"variant document arrived after the download started: ignored");
         return;
     }

@@ -49,7 +49,7 @@ void InstallerDownloadJob::run() {
     // Nothing vouches for an installer that came over plain http without a hash: it must not run.
     if (folderUsable && !refusedUnchecked(in_.url)) {
         success = _downloadByNet(target);
-        if (!success && !cancelled()) success = downloadByCurl(target);
+        if (!success && !cancelled() && !diskFull()) success = downloadByCurl(target);
         if (success) {
             success = verifyInstaller(target);
             // The saved part may have come from a server that changed the file under the same tag.
@@ -61,7 +61,8 @@ void InstallerDownloadJob::run() {
             }
         }
     }
-    if (folderUsable && !success && !cancelled() && !in_.urlSpare.empty() && !refusedUnchecked(in_.urlSpare)) {
+    if (folderUsable && !success && !cancelled() && !diskFull() && !in_.urlSpare.empty() &&
+        !refusedUnchecked(in_.urlSpare)) {
         STEP_LOG("_threadDownloadPlayer", L"download from the spare mirror %s", in_.urlSpare);
         success = downloadOnce(in_.urlSpare, target) && verifyInstaller(target);
         STEP_LOG("_threadDownloadPlayer", L"spare mirror download finished, success = %d", success ? 1 : 0);
@@ -75,8 +76,14 @@ void InstallerDownloadJob::run() {
     std::wstring label = in_.openId + L"_" + std::to_wstring(elapsed);
     // The event is queued before the window hears of the result: an exit that follows at once still sends it.
     sendEvent(success ? L"download_Success" : L"download_Error", label);
-    post([this, success] {
-        if (events_.onFinished) events_.onFinished(success);
+    bool full = !success && diskFull();
+    // Said at once and plainly: retrying would only fill the disk again.
+    if (full) STEP_LOG("_threadDownloadPlayer", L"not enough disk space: download stopped without retrying");
+    post([this, success, full] {
+        if (full && events_.onDiskFull)
+            events_.onDiskFull();
+        else if (events_.onFinished)
+            events_.onFinished(success);
     });
     STEP_LOG("_threadDownloadPlayer", L"download finished, success = %d, elapse = %d", success ? 1 : 0, elapsed);
 }
@@ -126,7 +133,7 @@ bool InstallerDownloadJob::downloadByCurl(const std::wstring& target) {
         net::PartialDownload::discard(partial);
         return false;
     }
-    return promotePartial(target);
+    return true;
 }
 
 bool InstallerDownloadJob::downloadOnce(const std::wstring& url, const std::wstring& target) {
@@ -137,7 +144,7 @@ bool InstallerDownloadJob::downloadOnce(const std::wstring& url, const std::wstr
         STEP_LOG("downloadOnce", L"extra download failed file = %s", target);
         return false;
     }
-    return promotePartial(target);
+    return true;
 }
 
 bool InstallerDownloadJob::promotePartial(const std::wstring& target) {
@@ -150,32 +157,37 @@ bool InstallerDownloadJob::promotePartial(const std::wstring& target) {
 }
 
 bool InstallerDownloadJob::verifyInstaller(const std::wstring& target) {
+    // Checked under its partial name: a stop or a crash during the check never leaves an unchecked file
+    // under the name that is run.
+    std::wstring partial = partialPathOf(target);
+    auto refuse = [&](const wchar_t* kind, const std::string& expected, const std::string& actual) {
+        // A damaged or substituted installer must never run.
+        STEP_LOG("verifyInstaller", L"installer %s mismatch: expected %s, got %s", kind, utility::utf8ToWide(expected),
+                 utility::utf8ToWide(actual));
+        net::PartialDownload::discard(partial);
+        // Nor does an older file under the final name stay to be run in its place.
+        utility::ufile::removeFile(target);
+        return false;
+    };
     if (!in_.md5.empty()) {
-        std::string actual = utility::md5HexOfFile(target);
-        if (!utility::equalsNoCase(actual, in_.md5)) {
-            // A damaged or substituted installer must never run.
-            STEP_LOG("verifyInstaller", L"installer md5 mismatch: expected %s, got %s", utility::utf8ToWide(in_.md5),
-                     utility::utf8ToWide(actual));
-            utility::ufile::removeFile(target);
-            return false;
-        }
+        std::string actual = utility::md5HexOfFile(partial);
+        if (!utility::equalsNoCase(actual, in_.md5)) return refuse(L"md5", in_.md5, actual);
     }
     if (!in_.sha256.empty()) {
-        std::string actual = utility::sha256HexOfFile(target);
-        if (!utility::equalsNoCase(actual, in_.sha256)) {
-            STEP_LOG("verifyInstaller", L"installer sha256 mismatch: expected %s, got %s",
-                     utility::utf8ToWide(in_.sha256), utility::utf8ToWide(actual));
-            utility::ufile::removeFile(target);
-            return false;
-        }
+        std::string actual = utility::sha256HexOfFile(partial);
+        if (!utility::equalsNoCase(actual, in_.sha256)) return refuse(L"sha256", in_.sha256, actual);
     }
     std::error_code ec;
     std::filesystem::permissions(
-        utility::ufile::toNative(target),
+        utility::ufile::toNative(partial),
         std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
         std::filesystem::perm_options::add, ec);
     if (ec) {
         STEP_LOG("verifyInstaller", L"installer cannot be made executable, error = %d", ec.value());
+        return false;
+    }
+    if (!promotePartial(target)) {
+        STEP_LOG("verifyInstaller", L"the checked installer cannot be moved to %s", target);
         return false;
     }
     return true;
@@ -189,14 +201,13 @@ bool InstallerDownloadJob::_downloadByNet(const std::wstring& target) {
     std::wstring partial = partialPathOf(target);
 
     bool ok = downloader_.resumeToFile(url, partial, this, &lastTransferResumed_);
-    if (!ok && !cancelled()) {
+    if (!ok && !cancelled() && !downloader_.diskFull()) {
         downloader_.stop();
         // cancel() raises the job's flag before the downloader's: if the reset below undid a stop, the check
         // after it sees the job's flag; a stop after the check sets the downloader's flag again.
         downloader_.resetStop();
         if (!cancelled()) ok = downloader_.resumeToFile(url, partial, this, &lastTransferResumed_);
     }
-    if (ok) ok = promotePartial(target);
     if (!ok) {
         STEP_LOG("_downloadByNet", L"download file error file = %s", target);
         return false;

@@ -37,6 +37,7 @@ public:
         std::function<void(uint64_t received, uint64_t total)> onProgress;
         std::function<void(int percent)> onCurlProgress;  // the libcurl fallback's percentage
         std::function<void(bool success)> onFinished;     // not after a stop
+        std::function<void()> onDiskFull;  // instead of onFinished(false) when the disk filled up (if set)
     };
 
     InstallerDownloadJob(Inputs inputs, Events events) : in_(std::move(inputs)), events_(std::move(events)) {}
@@ -49,7 +50,8 @@ public:
     // every event not yet delivered. UI thread.
     void cancel();
 
-    // Both attempts of the platform client on the address into the partial file, which becomes `target`.
+    // Both attempts of the platform client on the address into the partial file; only verifyInstaller
+    // gives it the name `target`.
     bool _downloadByNet(const std::wstring& target);
     // A download's progress: posted at most once a second.
     bool onDownloadProgress(const char* bytes, unsigned count, uint64_t received, uint64_t total) override;
@@ -61,13 +63,15 @@ private:
     bool downloadOnce(const std::wstring& url, const std::wstring& target);
     // The partial file becomes the installer; its resume record goes.
     bool promotePartial(const std::wstring& target);
-    // The MD5 and SHA-256 of the inputs must match; then the file is made executable.
+    // The partial file's MD5 and SHA-256 must match the inputs; then it is made executable and becomes
+    // `target`. A file that fails is removed with its resume record.
     bool verifyInstaller(const std::wstring& target);
     // True, logged, for a plain-http address when the inputs give no hash.
     bool refusedUnchecked(const std::wstring& url) const;
     void sendEvent(const std::wstring& name, const std::wstring& label) const;
     void post(std::function<void()> event);
     bool cancelled() const { return cancelled_.load(); }
+    bool diskFull() const { return downloader_.diskFull(); }
 
     const Inputs in_;
     const Events events_;

@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include "common/log.h"
+#include "model/package_name.h"
 #include "utility/text_codec.h"
 
 namespace {
@@ -49,6 +50,8 @@ AppPackageInfo readPackage(const rapidjson::Value& element) {
     take("gameid", app.gameId);
     take("app_icon", app.iconUrl);
     if (auto obb = readString(element, "app_obb"); obb && !obb->empty()) app.obbUrl = *obb;
+    if (auto md5 = readString(element, "md5")) app.md5 = utility::wideToUtf8(*md5);
+    if (auto sha256 = readString(element, "sha256")) app.sha256 = utility::wideToUtf8(*sha256);
     if (auto flag = readString(element, "from_appstore")) app.fromAppStore = *flag == L"1";
     if (auto flag = readString(element, "xapk")) app.isXapk = *flag == L"1";
     return app;
@@ -102,6 +105,7 @@ OpenIdDocument readOpenIdDocument(const std::string& bytes, const char* function
     if (result != doc.MemberEnd() && result->value.IsArray()) {
         for (const auto& element : result->value.GetArray()) {
             AppPackageInfo app = readPackage(element);
+            if (!acceptPackageName(app.packageName, L"document")) continue;
             if (!app.downloadUrl.empty() || !app.gameId.empty() || !app.packageName.empty()) out.apps.push_back(app);
         }
     }
@@ -109,6 +113,7 @@ OpenIdDocument readOpenIdDocument(const std::string& bytes, const char* function
     out.launchImageV = readString(doc, "launch_V");
     out.title = readString(doc, "title");
     out.runApp = readString(doc, "runapp");
+    if (out.runApp && !acceptPackageName(*out.runApp, L"document")) out.runApp.reset();
     out.qqLink = readString(doc, "qqlink");
     out.shortcutName = readString(doc, "shortcutname");
     out.shortcutUrl = readString(doc, "shortcuturl");

@@ -3,6 +3,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <cctype>
+
 #include "common/log.h"
 #include "platform/http_session.h"
 #include "platform/system.h"
@@ -27,6 +29,14 @@ CURLcode addExtraCa(CURL*, void* sslContext, void* user) {
 }
 
 }  // namespace
+
+bool startsSecure(const std::string& url) {
+    static const char prefix[] = "https://";
+    if (url.size() < sizeof prefix - 1) return false;
+    for (size_t i = 0; i + 1 < sizeof prefix; ++i)
+        if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+    return true;
+}
 
 CurlListPtr makeHeaderList(const std::vector<std::string>& lines) {
     CurlListPtr list;
@@ -65,7 +75,9 @@ bool CurlTransfer::begin(const std::string& url, long maxRedirects) {
     }
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Whoever controls a plain-http leg chooses what arrives: a transfer that began secure stays secure.
+    secureOnly_ = startsSecure(url);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secureOnly_ ? "https" : "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, maxRedirects);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(stallMs_));
@@ -98,6 +110,8 @@ CURLcode CurlTransfer::perform() {
                     L"the proxy refused the download: it asks for credentials (407), none are configured for %s",
                     utility::utf8ToWide(url_));
     }
+    if (code == CURLE_UNSUPPORTED_PROTOCOL && secureOnly_)
+        common::log(function_, __LINE__, L"redirect from https to http refused: %s", utility::utf8ToWide(url_));
     if (stopped_)
         common::log(function_, __LINE__, L"curl transfer stopped");
     else if (stalled_)

@@ -31,6 +31,9 @@ CurlListPtr makeHeaderList(const std::vector<std::string>& lines);
 // How long a transfer may receive nothing before it fails. Any thread.
 void setStallTimeoutMs(uint32_t ms);
 
+// Whether `url` is https (any letter case): its redirects may then only lead to https.
+bool startsSecure(const std::string& url);
+
 class CurlTransfer {
 public:
     // `function` names the caller in log records. `stop` (may be null) is read, never written.
@@ -76,6 +79,7 @@ private:
     std::string url_;
     std::string proxy_;  // libcurl keeps a pointer to it
     bool stopped_ = false;
+    bool secureOnly_ = false;  // redirects limited to https
     bool stalled_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "net/http_downloader.h"
 
+#include <cerrno>
+
 #include "common/log.h"
 #include "utility/text_codec.h"
 
@@ -44,6 +46,7 @@ bool CHttpDownloader::downloadToFile(const std::wstring& url, const std::wstring
 bool CHttpDownloader::resumeToFile(const std::wstring& url, const std::wstring& path, IHttpDownloadSink* progress,
                                    bool* resumed) {
     close();
+    diskFull_ = false;
     PartialDownload partial(path, utility::wideToUtf8(url));
     CHttpDownload2PartialSink sink(&partial, path, &stopRequested_, progress);
     std::wstring headers = kRequestHeaders;
@@ -52,6 +55,8 @@ bool CHttpDownloader::resumeToFile(const std::wstring& url, const std::wstring& 
     close();
     bool written = sink.finish();
     if (resumed) *resumed = sink.resumed();
+    diskFull_ = sink.writeFailed() && (sink.writeError() == ENOSPC || sink.writeError() == EDQUOT);
+    if (diskFull_) NLOG(L"not enough disk space for %s", path);
     if (sink.writeFailed()) {
         // A full disk must not keep what filled it, nor offer it to the next attempt.
         NLOG(L"download incomplete: the file could not be written %s", path);

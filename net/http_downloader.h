@@ -28,6 +28,9 @@ public:
     // after a failure for the next attempt. `resumed` (may be null) tells whether the body continued one.
     bool resumeToFile(const std::wstring& url, const std::wstring& path, IHttpDownloadSink* progress,
                       bool* resumed = nullptr);
+    // The last resumeToFile failed because the disk (or the user's quota) is full: another attempt would
+    // only fill it again. Logged as "not enough disk space". The transferring thread.
+    bool diskFull() const { return diskFull_; }
 
     // Aborts the running transfer at once (a blocked connect or read returns). The stop flag stays set, so
     // later transfers of this downloader fail before they send anything, until resetStop().
@@ -43,6 +46,7 @@ private:
     bool stoppedBeforeSending(const std::wstring& url);
 
     std::atomic<bool> stopRequested_{false};
+    bool diskFull_ = false;
 };
 
 }  // namespace net

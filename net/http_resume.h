@@ -84,6 +84,8 @@ public:
     bool isOpen() const { return file_.isOpen(); }
     // A write, cut, flush or close failed after open() (a full disk): the bytes on disk cannot be trusted.
     bool failed() const { return file_.failed(); }
+    // The errno of the step that failed, 0 when none did.
+    int error() const { return file_.error(); }
 
 private:
     platform::FileWriter file_;

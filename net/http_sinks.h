@@ -85,6 +85,7 @@ public:
     // The body continued a partial file.
     bool resumed() const { return resumed_; }
     bool writeFailed() const { return file_.failed(); }
+    int writeError() const { return file_.error(); }
 
 private:
     PartialDownload* partial_;

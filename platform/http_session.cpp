@@ -7,6 +7,10 @@
 
 namespace platform {
 
+namespace {
+constexpr int kMaxRedirects = 20;
+}  // namespace
+
 struct HttpSession::Impl {
     std::mutex lock;  // guards `cancellable` against abort() from other threads
     GCancellable* cancellable = nullptr;
@@ -105,6 +109,8 @@ bool HttpSession::open(const std::string& url, const Options& options, Error& er
         fail(error, kStageSession, nullptr, "cannot create the HTTP session");
         return false;
     }
+    // What arrives is what is stored and hashed: a packed answer is never unpacked without a bound.
+    soup_session_remove_feature_by_type(impl_->session, SOUP_TYPE_CONTENT_DECODER);
     if (!options.caFile.empty()) {
         if (!g_path_is_absolute(options.caFile.c_str())) {
             fail(error, kStageSession, nullptr, "CA file path is not absolute: " + options.caFile);
@@ -138,19 +144,27 @@ bool HttpSession::open(const std::string& url, const Options& options, Error& er
     return true;
 }
 
-bool HttpSession::send(const std::vector<std::string>& headerLines, Response& response, Error& error) {
-    if (!impl_->session || !impl_->uri) {
-        fail(error, kStageSend, nullptr, "no open session");
+static std::string redirectRefusal(bool startedSecure, const char* scheme, const std::string& location) {
+    if (!scheme) return "redirect to an address that cannot be read refused: " + location;
+    bool https = g_ascii_strcasecmp(scheme, "https") == 0;
+    if (!https && g_ascii_strcasecmp(scheme, "http") != 0) return "redirect to a non-http address refused: " + location;
+    // Whoever controls a plain-http leg chooses what arrives: a transfer that began secure stays secure.
+    if (startedSecure && !https) return "redirect from https to http refused: " + location;
+    return {};
+}
+
+static bool sendOnce(HttpSession::Impl* impl, GUri* target, const std::vector<std::string>& headerLines,
+                     HttpSession::Error& error) {
+    impl->message = soup_message_new_from_uri("GET", target);
+    if (!impl->message) {
+        fail(error, HttpSession::kStageSend, nullptr, "cannot create the request");
         return false;
     }
-    ContextScope scope(impl_->context);
-    impl_->message = soup_message_new_from_uri("GET", impl_->uri);
-    if (!impl_->message) {
-        fail(error, kStageSend, nullptr, "cannot create the request");
-        return false;
-    }
-    SoupMessageHeaders* headers = soup_message_get_request_headers(impl_->message);
+    soup_message_add_flags(impl->message, SOUP_MESSAGE_NO_REDIRECT);
+    SoupMessageHeaders* headers = soup_message_get_request_headers(impl->message);
     soup_message_headers_replace(headers, "Accept", "*/*");
+    // Files are stored and hashed as sent: no packed body that grows without bound on disk.
+    soup_message_headers_replace(headers, "Accept-Encoding", "identity");
     for (const std::string& line : headerLines) {
         size_t colon = line.find(':');
         if (colon == std::string::npos || colon == 0) continue;
@@ -159,20 +173,72 @@ bool HttpSession::send(const std::vector<std::string>& headerLines, Response& re
         value.erase(0, value.find_first_not_of(" \t"));
         soup_message_headers_append(headers, name.c_str(), value.c_str());
     }
-    impl_->connected = false;
-    g_signal_connect(impl_->message, "network-event", G_CALLBACK(onNetworkEvent), impl_.get());
-    g_signal_connect(impl_->message, "accept-certificate", G_CALLBACK(onAcceptCertificate), impl_.get());
+    impl->connected = false;
+    g_signal_connect(impl->message, "network-event", G_CALLBACK(onNetworkEvent), impl);
+    g_signal_connect(impl->message, "accept-certificate", G_CALLBACK(onAcceptCertificate), impl);
 
     GError* gerror = nullptr;
-    impl_->body = soup_session_send(impl_->session, impl_->message, impl_->cancellable, &gerror);
-    if (!impl_->body) {
-        fail(error, impl_->connected ? kStageSend : kStageConnect, gerror);
+    impl->body = soup_session_send(impl->session, impl->message, impl->cancellable, &gerror);
+    if (!impl->body) {
+        fail(error, impl->connected ? HttpSession::kStageSend : HttpSession::kStageConnect, gerror);
         error.proxyWantsCredentials =
-            soup_message_get_status(impl_->message) == SOUP_STATUS_PROXY_AUTHENTICATION_REQUIRED ||
+            soup_message_get_status(impl->message) == SOUP_STATUS_PROXY_AUTHENTICATION_REQUIRED ||
             (gerror && g_error_matches(gerror, G_IO_ERROR, G_IO_ERROR_PROXY_NEED_AUTH));
         if (gerror) g_error_free(gerror);
         return false;
     }
+    return true;
+}
+
+static void dropMessage(HttpSession::Impl* impl) {
+    if (impl->body) {
+        GCancellable* unread = g_cancellable_new();
+        g_cancellable_cancel(unread);
+        g_input_stream_close(impl->body, unread, nullptr);
+        g_object_unref(unread);
+        g_object_unref(impl->body);
+        impl->body = nullptr;
+    }
+    if (impl->message) {
+        g_signal_handlers_disconnect_by_data(impl->message, impl);
+        g_object_unref(impl->message);
+        impl->message = nullptr;
+    }
+}
+
+bool HttpSession::send(const std::vector<std::string>& headerLines, Response& response, Error& error) {
+    if (!impl_->session || !impl_->uri) {
+        fail(error, kStageSend, nullptr, "no open session");
+        return false;
+    }
+    ContextScope scope(impl_->context);
+    // Redirects are followed here, not by the session, so that each hop's address is checked first.
+    GUri* target = g_uri_ref(impl_->uri);
+    bool startedSecure = g_ascii_strcasecmp(g_uri_get_scheme(impl_->uri), "https") == 0;
+    for (int hop = 0;; ++hop) {
+        if (!sendOnce(impl_.get(), target, headerLines, error)) {
+            g_uri_unref(target);
+            return false;
+        }
+        guint status = soup_message_get_status(impl_->message);
+        const char* location =
+            soup_message_headers_get_one(soup_message_get_response_headers(impl_->message), "Location");
+        bool redirect = (status >= 301 && status <= 303) || status == 307 || status == 308;
+        if (!redirect || !location) break;
+        GUri* next = g_uri_parse_relative(target, location, GUriFlags(SOUP_HTTP_URI_FLAGS), nullptr);
+        std::string refusal = redirectRefusal(startedSecure, next ? g_uri_get_scheme(next) : nullptr, location);
+        if (refusal.empty() && hop >= kMaxRedirects) refusal = "too many redirects";
+        dropMessage(impl_.get());
+        g_uri_unref(target);
+        if (!refusal.empty()) {
+            if (next) g_uri_unref(next);
+            fail(error, kStageSend, nullptr, refusal);
+            error.redirectRefused = true;
+            return false;
+        }
+        target = next;
+    }
+    g_uri_unref(target);
     response.status = int(soup_message_get_status(impl_->message));
     if (response.status == 0) {
         fail(error, kStageStatus, nullptr, "no status");

@@ -28,6 +28,7 @@ public:
         unsigned code = 0;                   // code of the failing layer, 0 when there is none
         std::string text;                    // for the log
         bool proxyWantsCredentials = false;  // the proxy answered 407
+        bool redirectRefused = false;        // to http from https, to another scheme, or too many hops
     };
     struct Response {
         int status = 0;
@@ -49,6 +50,8 @@ public:
     bool open(const std::string& url, const Options& options, Error& error);
     // Sends a GET with the extra header lines ("Name: value") and waits for the status and headers. The
     // connection goes through the proxy the desktop's settings pick for the URL (see proxyForUrl).
+    // Redirects are followed (20 at most) only to http(s), and never to http when the URL is https; a
+    // refused one fails at stage 6 with redirectRefused. The body is asked for unencoded.
     // Stage 2 when no connection was made, 6 when sending or receiving the head failed (TLS refusals
     // included), 7 when no status arrived.
     bool send(const std::vector<std::string>& headerLines, Response& response, Error& error);

@@ -38,14 +38,31 @@ void putLe32(std::string& b, uint32_t v) {
     putLe16(b, v >> 16);
 }
 
-// Decodes one buffer with the loader of `type` ("ico", "png", ...); null when it is not such an image.
+void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer tooLarge) {
+    if (width <= kMaxSide && height <= kMaxSide) return;
+    *static_cast<bool*>(tooLarge) = true;
+    // A zero size tells the module to stop before it allocates (and clears) the pixels.
+    gdk_pixbuf_loader_set_size(loader, 0, 0);
+}
+
+// Decodes one buffer with the loader of `type` ("ico", "png", ...); null when it is not such an image or
+// declares a side over kMaxSide. The size is known from the head, before the pixels: the buffer goes in by
+// pieces so that a huge declared image is refused before it is decoded.
 Pixbuf decode(const std::string& bytes, const char* type) {
     GdkPixbufLoader* loader = type ? gdk_pixbuf_loader_new_with_type(type, nullptr) : gdk_pixbuf_loader_new();
     if (!loader) return nullptr;
-    bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
-    ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
+    bool tooLarge = false;
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(onSizePrepared), &tooLarge);
+    constexpr size_t kPiece = 4096;
+    bool ok = true;
+    for (size_t at = 0; ok && !tooLarge && at < bytes.size(); at += kPiece) {
+        size_t n = std::min(kPiece, bytes.size() - at);
+        ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data() + at), n, nullptr);
+    }
+    ok = gdk_pixbuf_loader_close(loader, nullptr) && ok && !tooLarge;
     Pixbuf out;
     if (GdkPixbuf* p = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr) out.reset(GDK_PIXBUF(g_object_ref(p)));
+    g_signal_handlers_disconnect_by_data(loader, &tooLarge);
     g_object_unref(loader);
     if (out && (gdk_pixbuf_get_width(out.get()) > kMaxSide || gdk_pixbuf_get_height(out.get()) > kMaxSide)) out.reset();
     return out;

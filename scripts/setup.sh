@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libstb-dev libarchive-dev libcurl4-openssl-dev libsoup-3.0-dev glib-networking
-  rapidjson-dev libssl-dev libfmt-dev
+  rapidjson-dev libssl-dev libfmt-dev zlib1g-dev
   fonts-noto-cjk fonts-noto-core fonts-wqy-microhei
   python3 openssl curl ccache
   xvfb xauth xdotool imagemagick x11-apps

@@ -120,6 +120,9 @@ void CMainFrame::InitWindow() {
     };
     events.onCurlProgress = [this](int percent) { onCurlProgress(percent); };
     events.onDownloadFailed = [this] { onDownloadFailed(); };
+    events.onDownloadDiskFull = [this] {
+        msg::showMessage(GetHWND(), msg::confirmButton(), getText("MsgBox_error"), getText("MsgBox_disk_notEnough"));
+    };
     events.onDownloadSucceeded = [this] { onDownloadSucceeded(); };
     events.onInstallFinished = [this](bool started) { onInstallFinished(started); };
     model_.setEvents(std::move(events));

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "common/log.h"
+#include "utility/strings.h"
 #include "utility/text_codec.h"
 
 namespace utility::process {
@@ -78,7 +79,19 @@ bool execute(const std::wstring& file, const std::wstring& parameters, bool show
     return result;
 }
 
+bool isWebAddress(const std::wstring& address) {
+    for (std::wstring_view scheme : {std::wstring_view(L"http://"), std::wstring_view(L"https://")})
+        if (address.size() > scheme.size() && equalsNoCase(std::wstring_view(address).substr(0, scheme.size()), scheme))
+            return true;
+    return false;
+}
+
 int openUrl(const std::wstring& address) {
+    // The address may come from the network: a file or another scheme would let a server open local things.
+    if (!isWebAddress(address)) {
+        NLOG(L"openUrl refused: only http and https addresses go to the browser: %s", address);
+        return 0;
+    }
     int err = platform::openUrl(wideToUtf8(address));
     if (err == 0) return 1;
     NLOG(L"openUrl failed!!! lastError = %d", err);

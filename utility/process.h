@@ -34,7 +34,10 @@ platform::Process create(const std::wstring& file, const std::wstring& parameter
 // left running.
 bool execute(const std::wstring& file, const std::wstring& parameters, bool show, uint32_t timeoutMs);
 
-// Opens a web address in the user's browser (xdg-open, else x-www-browser). Non-zero on success.
+// Whether `address` starts with "http://" or "https://" (any letter case) and has more after it.
+bool isWebAddress(const std::wstring& address);
+// Opens a web address in the user's browser (xdg-open, else x-www-browser). Non-zero on success; 0,
+// logged, for anything but an http(s) address.
 int openUrl(const std::wstring& address);
 
 // Kills every process whose executable is called `name`, with its descendants, and waits up to

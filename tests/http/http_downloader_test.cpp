@@ -13,6 +13,7 @@
 #include "support/test_server.h"
 #include "utility/deployment.h"
 #include "utility/text_codec.h"
+#include "utility/ufile.h"
 
 using namespace testing_support;
 using net::CHttpDownloader;
@@ -125,6 +126,64 @@ TEST_F(PlatformHttp, RedirectChainsAreFollowed) {
     EXPECT_EQ(response, "payload");
     EXPECT_TRUE(downloader.downloadToFile(wideUrl("/six"), w(dir.file("six.bin")), nullptr));
     EXPECT_EQ(readFile(dir.file("six.bin")), "payload");
+}
+
+// Whoever controls a plain-http leg would choose what arrives: a transfer that began on https stays there.
+TEST_F(PlatformHttp, RedirectsNeverLeaveHttpsForAnotherScheme) {
+    TestServer plain(R"({"plain": true})");
+    ASSERT_TRUE(plain.ok());
+    plain.addFile("evil.bin", "from plain http");
+    server().addFile("good.bin", "from https");
+    struct Case {
+        const char* name;
+        const TestServer* from;
+        std::string location;
+        const char* body;  // nullptr: refused
+        const char* logLine;
+    } cases[] = {
+        {"https to http", &server(), plain.url("/evil.bin"), nullptr, "redirect from https to http refused: http://"},
+        {"https to HTTP", &server(), "HTTP" + plain.url("/evil.bin").substr(4), nullptr,
+         "redirect from https to http refused"},
+        {"https to file", &server(), "file:///etc/passwd", nullptr, "redirect to a non-http address refused"},
+        {"https to https", &server(), server().url("/good.bin"), "from https", ""},
+        {"http to https", &plain, server().url("/good.bin"), "from https", ""},
+        {"http to http", &plain, plain.url("/evil.bin"), "from plain http", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.from->setRoute("/hop", R"({"location": )" + jsonQuoted(c.location) + "}"));
+        size_t plainBefore = plain.requests().size();
+        std::string response;
+        EXPECT_EQ(downloader.downloadToMemory(response, w(c.from->url("/hop"))), c.body != nullptr);
+        std::string file = dir.file(std::string(c.name) + ".bin");
+        EXPECT_EQ(downloader.downloadToFile(w(c.from->url("/hop")), w(file), nullptr), c.body != nullptr);
+        if (c.body) {
+            EXPECT_EQ(response, c.body);
+            EXPECT_EQ(readFile(file), c.body);
+        } else {
+            EXPECT_EQ(response, "");
+            EXPECT_FALSE(utility::ufile::exists(w(file)));
+            EXPECT_EQ(plain.requests().size(), plainBefore) << "the http leg was never asked";
+            EXPECT_TRUE(log.contains(w(c.logLine))) << log.dump();
+        }
+    }
+}
+
+// A packed answer is stored as sent, never unpacked: the hash then refuses it, and the disk holds at most
+// what was announced.
+TEST_F(PlatformHttp, FilesAreAskedUnencodedAndStoredAsSent) {
+    // 4 KiB of zeros, gzip-packed (38 bytes), announced as gzip whatever was asked.
+    const std::string packed = "H4sIAAAAAAACA+3BAQ0AAADCoPdPbQ8HFAAAAPBuEQAcxwAQAAA=";
+    ASSERT_TRUE(server().setRoute("/packed.bin",
+                                  R"({"body_b64": ")" + packed + R"(", "headers": {"Content-Encoding": "gzip"}})"));
+    size_t before = server().requests().size();
+    ASSERT_TRUE(downloader.downloadToFile(wideUrl("/packed.bin"), w(dir.file("packed.bin")), nullptr));
+    std::string stored = readFile(dir.file("packed.bin"));
+    EXPECT_LT(stored.size(), 100u) << "unpacked to " << stored.size() << " bytes";
+    EXPECT_EQ(stored.substr(0, 2), "\x1f\x8b");
+    auto requests = server().requests();
+    ASSERT_GT(requests.size(), before);
+    EXPECT_EQ(requests.back().header("Accept-Encoding"), "identity");
 }
 
 TEST_F(PlatformHttp, UpperCaseSchemeIsStillSecure) {

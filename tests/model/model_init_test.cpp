@@ -42,6 +42,11 @@ TEST_F(ModelInit, FileNames) {
         {L"nimbaro3_fr_12345_g9_x", 3, L"fr", L"fr", L"fr_FR", L"12345", L"", L"g9", L"Downloader"},
         // A package of five characters or fewer is not kept.
         {L"nimbaro9_en_com.g_77_x", 9, L"en", L"en", L"en_US", L"77", L"", L"", L"Downloader"},
+        // A package that would add keys to the emulator's "key=value|..." argument, or hold a blank, is refused.
+        {L"nimbaro64_en_com.abc|runapp=zzz|x=y_5678_g1_x", 64, L"en", L"en", L"en_US", L"5678", L"", L"g1",
+         L"Downloader"},
+        {L"nimbaro64_en_com.a b.game_5678_x", 64, L"en", L"en", L"en_US", L"5678", L"", L"", L"Downloader"},
+        {L"nimbaro64_en_com.a\tb.game_5678_x", 64, L"en", L"en", L"en_US", L"5678", L"", L"", L"Downloader"},
         // Fewer than four parts: nothing is read from the name.
         {L"installer_en_5", 4, L"en", L"kr", L"ko_KR", L"100", L"", L"", L"Downloader"},
         {L"", 4, L"en", L"kr", L"ko_KR", L"100", L"", L"", L"Downloader"},
@@ -85,6 +90,8 @@ TEST_F(ModelInit, CommandLines) {
         {L"silent=1", 0, L"", L"", L""},
         {L"", 0, L"", L"", L""},
         {L"|||=x|noequals", 0, L"", L"", L""},
+        {L"package=com.g\x01x|apkurl=u", 0, L"", L"", L""},
+        {L"package=com.g=x|apkurl=u", 0, L"", L"", L""},
     };
     for (const auto& c : cases) {
         DownloaderModel model;

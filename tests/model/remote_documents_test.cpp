@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "model/package_name.h"
 #include "model/remote_documents.h"
 #include "support/log_capture.h"
 
@@ -50,6 +51,35 @@ TEST(RemoteDocuments, HostileDocumentsAreRefusedLikeMalformedOnes) {
             EXPECT_FALSE(variant.url) << "an array is not a string";
         }
     }
+}
+
+// Package names end up inside the emulator's "key=value|..." argument: a separator in one adds keys.
+TEST(RemoteDocuments, PackageNamesWithSeparatorsOrBlanksAreRefused) {
+    struct Case {
+        const char* name;  // JSON string contents
+        bool kept;
+    } cases[] = {
+        {"com.example.game", true},  {"com.abc|runapp=zzz|x=y", false},
+        {"com.abc=x", false},        {"com.abc;S.x", false},
+        {"com.a b", false},          {"com.a\\tb", false},
+        {"com.a\\u0000b", false},    {"com.a\\u0085b", false},
+        {"com.\u00e9t\u00e9", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::LogCapture log;
+        std::string doc = std::string(R"({"runapp": ")") + c.name + R"(", "result": [{"app_package_name": ")" + c.name +
+                          R"(", "app_download_url": "https://h/a.apk"}, {"gameid": "7"}]})";
+        OpenIdDocument read = readOpenIdDocument(doc, "test");
+        ASSERT_TRUE(read.isObject);
+        ASSERT_EQ(read.apps.size(), c.kept ? 2u : 1u) << "the other packages stay";
+        EXPECT_EQ(read.apps.back().gameId, L"7");
+        EXPECT_EQ(read.runApp.has_value(), c.kept);
+        EXPECT_EQ(log.contains(L"package name from the document refused"), !c.kept) << log.dump();
+    }
+    EXPECT_TRUE(isSafePackageName(L""));
+    EXPECT_FALSE(isSafePackageName(std::wstring(L"a\x7f")));
+    EXPECT_FALSE(isSafePackageName(L"a\u2028b"));
 }
 
 }  // namespace

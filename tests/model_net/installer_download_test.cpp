@@ -16,6 +16,7 @@
 #include "utility/text_codec.h"
 
 using namespace model_test;
+using testing_support::jsonQuoted;
 using testing_support::patternBytes;
 using testing_support::readFile;
 using testing_support::runUiUntil;
@@ -176,6 +177,43 @@ TEST_F(InstallerDownload, AddressArrivingOnTheThirdTickStartsWithoutTheDefault) 
     EXPECT_EQ(succeeded, 1);
     ASSERT_TRUE(waitForEvents("download_Success", 1));
     EXPECT_EQ(eventCount("download_defaultUrl"), 0u);
+}
+
+// A variant document that arrives once the download runs cannot change its address, but its hashes for
+// that same address still bind the installer that will run.
+TEST_F(InstallerDownload, ALateVariantDocumentsHashesForTheSameAddressAreKept) {
+    ConfigImp::instance()->setPlayer64();
+    std::string bytes = patternBytes(64 * 1024);
+    server.addFile("setup.bin", bytes);
+    const std::string address = server.url("/setup.bin");
+    const std::string wrong(32, 'a'), wrongSha(64, 'b');
+    struct Case {
+        const char* name;
+        std::string document;
+        std::string md5;  // what the installation will check
+        const wchar_t* logLine;
+    } cases[] = {
+        {"same address", R"({"kvr64": {"url": )" + jsonQuoted(address) + R"(, "md5": ")" + wrong + R"("}})", wrong,
+         L"its hashes are checked before the installer runs"},
+        {"no address", R"({"kvr64": {"md5": ")" + wrong + R"(", "sha256": ")" + wrongSha + R"("}})", wrong,
+         L"its hashes are checked before the installer runs"},
+        {"another address", R"({"kvr64": {"url": "https://elsewhere.test/x", "md5": ")" + wrong + R"("}})", "",
+         L"variant document arrived after the download started: ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartModel();
+        log.reset();  // one capture at a time
+        log = std::make_unique<testing_support::LogCapture>();
+        model->setPlayerUrl(utility::utf8ToWide(address));
+        startDownload();
+        EXPECT_TRUE(model->applyVariantDocument(c.document));
+        EXPECT_EQ(model->playerMd5(), c.md5);
+        EXPECT_EQ(model->getPlayerUrl(), utility::utf8ToWide(address));
+        EXPECT_TRUE(log->contains(c.logLine)) << log->dump();
+        ASSERT_TRUE(waitForResult());
+    }
+    ConfigImp::instance()->reset();
 }
 
 TEST_F(InstallerDownload, AddressThatNeverArrivesFallsBackOnTheEighthTick) {

@@ -121,6 +121,46 @@ TEST_F(CurlTransfers, ErrorStatusesFailEveryTransfer) {
     EXPECT_TRUE(log.contains(L"curl download file error HTTP response code said error"));
 }
 
+// Whoever controls a plain-http leg would choose what arrives: a transfer that began on https stays there.
+TEST_F(CurlTransfers, RedirectsNeverLeaveHttps) {
+    TestServer plain(R"({"plain": true})");
+    ASSERT_TRUE(plain.ok());
+    plain.addFile("evil.bin", "from plain http");
+    server().addFile("good.bin", "from https");
+    struct Case {
+        const char* name;
+        const TestServer* from;
+        std::string location;
+        const char* body;  // nullptr: refused
+    } cases[] = {
+        {"https to http", &server(), plain.url("/evil.bin"), nullptr},
+        {"HTTPS to http", &server(), plain.url("/evil.bin"), nullptr},
+        {"https to file", &server(), "file:///etc/passwd", nullptr},
+        {"https to https", &server(), server().url("/good.bin"), "from https"},
+        {"http to https", &plain, server().url("/good.bin"), "from https"},
+        {"http to http", &plain, plain.url("/evil.bin"), "from plain http"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.from->setRoute("/hop", R"({"location": )" + jsonQuoted(c.location) + "}"));
+        std::string start = c.from->url("/hop");
+        if (std::string(c.name).rfind("HTTPS", 0) == 0) start.replace(0, 5, "HTTPS");
+        size_t plainBefore = plain.requests().size();
+        std::string response;
+        EXPECT_EQ(VxCurlDownloader::downloadMemory(start, response), c.body != nullptr);
+        std::string file = dir.file(std::string(c.name) + ".bin");
+        EXPECT_EQ(VxCurlDownloader::downloadFile(w(file), start, {}), c.body != nullptr);
+        if (c.body) {
+            EXPECT_EQ(response, c.body);
+            EXPECT_EQ(readFile(file), c.body);
+        } else {
+            EXPECT_NE(readFile(file), "from plain http");
+            EXPECT_EQ(plain.requests().size(), plainBefore) << "the http leg was never asked";
+        }
+    }
+    EXPECT_TRUE(log.contains(L"redirect from https to http refused: https://")) << log.dump();
+}
+
 TEST_F(CurlTransfers, FileDownloadsFollowFiveRedirectsOthersFollowLongerChains) {
     server().addFile("target.bin", "payload");
     ASSERT_TRUE(server().setRoute("/five", R"({"redirect": 5, "file": "target.bin"})"));

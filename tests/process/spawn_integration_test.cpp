@@ -18,6 +18,7 @@
 #include "platform/system.h"
 #include "support/test_env.h"
 #include "utility/process.h"
+#include "utility/text_codec.h"
 
 namespace {
 
@@ -263,6 +264,25 @@ TEST_F(Processes, ShellStartsDetached) {
 
     EXPECT_FALSE(utility::process::shell(w(dir.file("missing")), L"", false, true));
     EXPECT_TRUE(wasLogged(L"shellEx failed!!! lastError = 2"));
+}
+
+// Addresses from the network reach the browser only when they are web addresses.
+TEST_F(Processes, OpenUrlPassesOnlyWebAddresses) {
+    std::string bin = dir.file("bin");
+    std::filesystem::create_directory(bin);
+    ScopedEnv path("PATH", bin);
+    std::string p = bin + "/xdg-open";
+    testing_support::writeFile(p, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> " + dir.file("xdg-open.out") + "\n");
+    ::chmod(p.c_str(), 0755);
+    for (const wchar_t* refused : {L"file:///etc/passwd", L"FILE:///etc/passwd", L"/etc/passwd", L"javascript:alert(1)",
+                                   L"--help", L"http://", L"ftp://example.com/x", L"", L" https://example.com/"}) {
+        SCOPED_TRACE(utility::wideToUtf8(refused));
+        EXPECT_EQ(utility::process::openUrl(refused), 0);
+        EXPECT_TRUE(
+            wasLogged(std::wstring(L"openUrl refused: only http and https addresses go to the browser: ") + refused));
+    }
+    EXPECT_NE(utility::process::openUrl(L"HTTP://example.com/x"), 0);
+    EXPECT_TRUE(waitFor([&] { return readFile(dir.file("xdg-open.out")) == "HTTP://example.com/x\n"; }));
 }
 
 TEST_F(Processes, OpenUrlFallsBackToTheBrowserOnlyWhenXdgOpenFails) {

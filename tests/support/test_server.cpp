@@ -58,7 +58,8 @@ std::string RecordedRequest::header(const std::string& name) const {
     return {};
 }
 
-TestServer::TestServer(const std::string& configJson) {
+TestServer::TestServer(const std::string& configJson)
+    : plain_(configJson.find("\"plain\": true") != std::string::npos) {
     directConnections();
     std::filesystem::create_directories(root());
     writeFile(dir_.file("config.json"), configJson);
@@ -98,7 +99,9 @@ void TestServer::stop() {
     }
 }
 
-std::string TestServer::baseUrl() const { return "https://127.0.0.1:" + std::to_string(port_); }
+std::string TestServer::baseUrl() const {
+    return (plain_ ? "http://127.0.0.1:" : "https://127.0.0.1:") + std::to_string(port_);
+}
 
 void TestServer::addFile(const std::string& name, const std::string& bytes) const {
     // A leading "/" names the served path, never a place outside the root.

@@ -10,8 +10,8 @@
 //   for (auto& r : server.requests()) ...
 //
 // Route switches (JSON, see server.py): status, body, body_b64, json, file, content_type, headers,
-// no_content_length, redirect (n hops), redirect_loop, redirect_status, rate (bytes/s), stall_after,
-// truncate_after, fail_first, fail_status, etag, last_modified, ranges, stall_at (a fraction of the file),
+// no_content_length, location (one redirect there), redirect (n hops), redirect_loop, redirect_status, rate (bytes/s),
+// stall_after, truncate_after, fail_first, fail_status, etag, last_modified, ranges, stall_at (a fraction of the file),
 // size with prefix and fill (a generated body), delay (seconds before each answer).
 //
 // The constructor also makes the process connect directly (GIO_USE_PROXY_RESOLVER=dummy, no_proxy for
@@ -40,7 +40,8 @@ struct RecordedRequest {
 
 class TestServer {
 public:
-    // `configJson`: {"routes": {...}, "cert_hosts": [...]} given to the server at start.
+    // `configJson`: {"routes": {...}, "cert_hosts": [...]} given to the server at start; with "plain": true
+    // (written so) it serves plain http.
     explicit TestServer(const std::string& configJson = "{}");
     ~TestServer();  // stops the server and removes its folder
     TestServer(const TestServer&) = delete;
@@ -51,7 +52,7 @@ public:
     int port() const { return port_; }
     // Absolute path of the CA certificate (PEM) that signed the server's certificate.
     const std::string& caFile() const { return caFile_; }
-    // "https://127.0.0.1:<port>"
+    // "https://127.0.0.1:<port>" ("http://" for a plain server)
     std::string baseUrl() const;
     std::string url(const std::string& path) const { return baseUrl() + path; }
     // The folder whose files are served.
@@ -82,6 +83,7 @@ private:
 
     TempDir dir_;
     std::unique_ptr<ChildProcess> child_;
+    bool plain_ = false;
     int port_ = 0;
     std::string caFile_;
 };

@@ -102,14 +102,14 @@ TEST_F(WholePath, FirstRecordDecidesHowTheEmulatorGetsItsGame) {
     } cases[] = {
         {"from the app store",
          {L"https://example.invalid/a.apk", L"com.example.a", L"A", L"https://example.invalid/a.png", L"", L"", L"",
-          L"", L"", true, false},
+          L"", L"", true, false, "", ""},
          "apk=|show=true|package=com.example.a|downloadapkurl=https://example.invalid/a.apk;S.package=com.example.a;"
          "S.appname=A;S.appicon=https://example.invalid/a.png;S.appsize=96"},
         {"by game id",
-         {L"", L"com.example.b", L"B", L"", L"", L"", L"42", L"", L"", false, false},
+         {L"", L"com.example.b", L"B", L"", L"", L"", L"42", L"", L"", false, false, "", ""},
          "apk=|show=true|package=com.example.b|downloadgameid=42"},
         {"by package name",
-         {L"", L"com.example.c", L"C", L"", L"", L"", L"", L"", L"", false, false},
+         {L"", L"com.example.c", L"C", L"", L"", L"", L"", L"", L"", false, false, "", ""},
          "apk=|show=true|package=com.example.c|downloadpackage=com.example.c"},
     };
     installStandIn();

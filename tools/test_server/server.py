@@ -20,6 +20,7 @@ misbehaves on request, per path. A route (JSON object) may hold:
     no_content_length send no Content-Length and end the body by closing the connection
     redirect          answer with a chain of n redirects (302, or redirect_status) before the content
     redirect_loop     answer every request with a redirect to the same address, forever
+    location          answer with one redirect (302, or redirect_status) to this absolute address
     delay             wait this many seconds before each answer (redirects included)
     rate              send the body at this many bytes per second
     stall_after       send this many body bytes, then send nothing more (until the server stops)
@@ -36,6 +37,7 @@ misbehaves on request, per path. A route (JSON object) may hold:
 Routes come from --config {"routes": {"/path": {...}}, "cert_hosts": [...]} and can be changed while the
 server runs: POST /__control {"routes": {"/path": {...} or null}, "clear": true}. Control requests are not
 recorded. cert_hosts replaces the names the certificate is made for (default 127.0.0.1 and localhost).
+"plain": true in the config serves plain http instead (no certificates are used then).
 """
 import argparse
 import base64
@@ -212,6 +214,9 @@ class Handler(BaseHTTPRequestHandler):
         if count and count <= int(route.get("fail_first", 0)):
             status = int(route.get("fail_status", 500))
             self.answer(status, b"failing on purpose", {"Content-Type": "text/plain"})
+            return
+        if route.get("location"):
+            self.answer(int(route.get("redirect_status", 302)), b"", {"Location": route["location"]})
             return
         if route.get("redirect_loop"):
             self.answer(int(route.get("redirect_status", 302)), b"", {"Location": url.path})
@@ -398,7 +403,8 @@ def main():
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
     server = Server(("127.0.0.1", 0), Handler)
-    server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
+    if not config.get("plain"):
+        server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
     server.state = State(args.root, args.log, config.get("routes", {}))
     open(args.log, "a").close()
 

@@ -1,0 +1,23 @@
+#include "model/package_name.h"
+
+#include <string>
+
+#include "common/log.h"
+
+bool isSafePackageName(std::wstring_view name) {
+    for (wchar_t c : name) {
+        // ";" separates the extras of an app-store start, which carry the name too.
+        if (c == L'|' || c == L'=' || c == L';' || c <= L' ' || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029)
+            return false;
+    }
+    return true;
+}
+
+bool acceptPackageName(std::wstring_view name, const wchar_t* source) {
+    if (isSafePackageName(name)) return true;
+    std::wstring shown;
+    for (wchar_t c : name) shown += (c < L' ' || c == 0x7F) ? L'?' : c;
+    NLOG(L"package name from the %s refused: it holds \"|\", \"=\", \";\", a blank or a control character: %s",
+         std::wstring(source), shown);
+    return false;
+}
