@@ -116,7 +116,8 @@ def check_file(root, rel, top, problems):
 
 
 def is_build_tree(path):
-    return os.path.isfile(os.path.join(path, "CMakeCache.txt"))
+    # CMakeFiles/ comes first: a tree still being configured (beside running tests) holds CMake's probe sources.
+    return os.path.isfile(os.path.join(path, "CMakeCache.txt")) or os.path.isdir(os.path.join(path, "CMakeFiles"))
 
 
 def sources_under(root, top):
