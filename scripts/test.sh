@@ -65,7 +65,7 @@ escape = lambda n: "".join("\\" + c if c in ".^$*+?()[]{}|\\" else c for c in n)
 print("^(" + "|".join(escape(n) for n in names) + ")$")' "$@"
 }
 
-# Each next tree builds at low priority while the tests of the one before run: those mostly wait.
+# The ASan tree builds at low priority while the uninstrumented tests run: those mostly wait.
 background_build() {
   local log="$1"
   shift
@@ -110,24 +110,24 @@ fi
 
 join_background_build "$root/build-asan.log"
 phase_done "rest of the ASan+UBSan build"
-background_build "$root/build-tsan.log" env NIMBARO_BUILD_TARGETS="${tsan_targets[*]}" \
-  bash scripts/build.sh "$root/build-tsan" -DNIMBARO_TSAN=ON "${tsan_flags[@]}"
 (
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
   export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  cd build-asan && ctest --output-on-failure -j "$test_jobs" --timeout 600
+  # Instrumented programs are slow to start and stop, and some tests bound that in seconds: one per core,
+  # with nothing building behind them.
+  cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 600
 )
 phase_done "tests (ASan+UBSan)"
 
-join_background_build "$root/build-tsan.log"
-phase_done "rest of the TSan build"
+NIMBARO_BUILD_TARGETS="${tsan_targets[*]}" bash scripts/build.sh "$root/build-tsan" -DNIMBARO_TSAN=ON "${tsan_flags[@]}"
+phase_done "TSan build"
 (
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
   # A death test forked from a process with threads hangs under ThreadSanitizer: re-run the binary instead.
   export GTEST_DEATH_TEST_STYLE=threadsafe
   selection="$(tests_of_targets "$root/build-tsan" "${tsan_targets[@]}")"
-  cd build-tsan && ctest --output-on-failure -j "$test_jobs" --timeout 600 -R "$selection"
+  cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 600 -R "$selection"
 )
 phase_done "tests (TSan)"
 printf '%s\n' "${timings[@]}"
