@@ -60,7 +60,8 @@ tests_of_targets() {
 import json, os, sys
 wanted = set(sys.argv[1:])
 tests = json.load(sys.stdin)["tests"]
-names = [t["name"] for t in tests if os.path.basename((t.get("command") or [""])[0]) in wanted]
+# Any word of the command: a test may run under a launcher (its own PID namespace).
+names = [t["name"] for t in tests if any(os.path.basename(a) in wanted for a in t.get("command") or [])]
 escape = lambda n: "".join("\\" + c if c in ".^$*+?()[]{}|\\" else c for c in n)
 print("^(" + "|".join(escape(n) for n in names) + ")$")' "$@"
 }
