@@ -2,6 +2,8 @@
 
 #include <rapidjson/document.h>
 
+#include <utility>
+
 #include "common/log.h"
 #include "model/package_name.h"
 #include "utility/text_codec.h"
@@ -57,6 +59,20 @@ AppPackageInfo readPackage(const rapidjson::Value& element) {
     return app;
 }
 
+// The values of an entry that reach the emulator's "key=value|..." argument hold no separator of it.
+bool acceptArgumentValues(const AppPackageInfo& app) {
+    const std::pair<const char*, const std::wstring*> values[] = {
+        {"gamename", &app.gameName}, {"gameid", &app.gameId}, {"app_download_url", &app.downloadUrl},
+        {"game_slt_url", &app.sltUrl}};
+    for (const auto& [key, value] : values) {
+        if (isSafeArgumentValue(*value, app.fromAppStore)) continue;
+        NLOG(L"game entry from the document refused: its \"%s\" holds \"|\"%s or a control character",
+             utility::utf8ToWide(key), std::wstring(app.fromAppStore ? L", \";\"" : L""));
+        return false;
+    }
+    return true;
+}
+
 // Parses without recursion, so nesting depth costs heap, never stack. Stops at an embedded zero, like a
 // zero-terminated text. False, logged, for a document that is too large or malformed.
 bool parse(const std::string& bytes, rapidjson::Document& doc, const char* function) {
@@ -105,7 +121,7 @@ OpenIdDocument readOpenIdDocument(const std::string& bytes, const char* function
     if (result != doc.MemberEnd() && result->value.IsArray()) {
         for (const auto& element : result->value.GetArray()) {
             AppPackageInfo app = readPackage(element);
-            if (!acceptPackageName(app.packageName, L"document")) continue;
+            if (!acceptPackageName(app.packageName, L"document") || !acceptArgumentValues(app)) continue;
             if (!app.downloadUrl.empty() || !app.gameId.empty() || !app.packageName.empty()) out.apps.push_back(app);
         }
     }

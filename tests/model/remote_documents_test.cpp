@@ -82,4 +82,32 @@ TEST(RemoteDocuments, PackageNamesWithSeparatorsOrBlanksAreRefused) {
     EXPECT_FALSE(isSafePackageName(L"a\u2028b"));
 }
 
+// A game's name, id and addresses go into the same argument after "key=": "|" there adds keys too, and in an
+// app-store start ";" adds extras.
+TEST(RemoteDocuments, GameEntriesWhoseValuesHoldTheArgumentsSeparatorsAreRefused) {
+    struct Case {
+        const char* entry;  // JSON members of the one entry beside a safe package name
+        bool kept;
+    } cases[] = {
+        {R"("gamename": "My \"Store\" G\u00e4me; 2")", true},
+        {R"("gamename": "A|runapp=zzz")", false},
+        {R"("gameid": "7|x=y")", false},
+        {R"("gamename": "line\nbreak")", false},
+        {R"("app_download_url": "https://h/a.apk|x=y")", false},
+        {R"("game_slt_url": "https://h/i.png|x=y", "from_appstore": "1")", false},
+        {R"("gamename": "A;S.x=y", "from_appstore": "1")", false},
+        {R"("gamename": "A;B")", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        testing_support::LogCapture log;
+        std::string doc = std::string(R"({"result": [{"app_package_name": "com.example.game", )") + c.entry +
+                          R"(}, {"gameid": "8"}]})";
+        OpenIdDocument read = readOpenIdDocument(doc, "test");
+        ASSERT_EQ(read.apps.size(), c.kept ? 2u : 1u) << "the other entries stay";
+        EXPECT_EQ(read.apps.back().gameId, L"8");
+        EXPECT_EQ(log.contains(L"game entry from the document refused"), !c.kept) << log.dump();
+    }
+}
+
 }  // namespace
