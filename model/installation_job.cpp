@@ -130,7 +130,8 @@ bool InstallationJob::runInstaller(const std::wstring& installer, const std::wst
         if (!usable || expected->empty()) continue;
         std::string actual = utility::digestHexOfProgram(algorithm, program);
         if (utility::equalsNoCase(actual, *expected)) continue;
-        STEP_LOG("runInstaller", L"installer changed after its check: %s expected %s, got %s",
+        // Changed after its download's check, or bound by a hash that came later (a late variant document).
+        STEP_LOG("runInstaller", L"installer not run: its %s does not match, expected %s, got %s",
                  utility::utf8ToWide(algorithm), utility::utf8ToWide(*expected), utility::utf8ToWide(actual));
         usable = false;
     }

@@ -110,8 +110,14 @@ CURLcode CurlTransfer::perform() {
                     L"the proxy refused the download: it asks for credentials (407), none are configured for %s",
                     utility::utf8ToWide(url_));
     }
-    if (code == CURLE_UNSUPPORTED_PROTOCOL && secureOnly_)
-        common::log(function_, __LINE__, L"redirect from https to http refused: %s", utility::utf8ToWide(url_));
+    if (code == CURLE_UNSUPPORTED_PROTOCOL && secureOnly_) {
+        // The address refused, as the other client names it; the one asked for when libcurl does not say.
+        char* target = nullptr;
+        curl_easy_getinfo(curl_.get(), CURLINFO_REDIRECT_URL, &target);
+        if (!target) curl_easy_getinfo(curl_.get(), CURLINFO_EFFECTIVE_URL, &target);
+        common::log(function_, __LINE__, L"redirect from https to http refused: %s",
+                    utility::utf8ToWide(target && *target ? target : url_));
+    }
     if (stopped_)
         common::log(function_, __LINE__, L"curl transfer stopped");
     else if (stalled_)

@@ -18,6 +18,14 @@ using namespace testing_support;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// Shadow memory and quarantine multiply an instrumented program's resident memory; a decoded icon would
+// still be a gigabyte above it.
+constexpr long kPeakRssBoundKiB = 600 * 1024;
+#else
+constexpr long kPeakRssBoundKiB = 200 * 1024;
+#endif
+
 struct Servers {
     TestServer secure;
     TestServer plain{R"({"plain": true})"};
@@ -45,14 +53,16 @@ struct SilentRun {
     std::string log;
     std::string console;  // the console tool's arguments, one JSON line per run
     std::string folder;
+    long peakRssKiB = 0;
 };
 
 SilentRun silentRun(const Servers& servers, const std::string& fileName = "nimbaro9_en_12345_x") {
     SilentRun run;
     BuildTreeHome& home = *run.home;
     std::string exe = copyInstaller(home.path(), fileName);
-    auto result = runProgram({exe, "silent=1"}, home.env(servers.secure.writeDeploymentFile()), 120000, home.path());
-    run.exitCode = result.value_or(-1);
+    ChildProcess child({exe, "silent=1"}, home.env(servers.secure.writeDeploymentFile()), home.path());
+    run.exitCode = child.wait(120000).value_or(-1);
+    run.peakRssKiB = child.peakRssKiB();
     run.log = home.log();
     run.folder = home.path() + "/Nimbaro/Nimbaro9/";
     run.console = readFile(run.folder + "qxconsole.args.jsonl");
@@ -69,6 +79,7 @@ TEST(NetworkTrust, SilentRunNeverFollowsARedirectFromHttpsToHttp) {
         bool game;  // the game package reaches the console tool
     } cases[] = {
         {"variant document", 11, false},
+        {"open-id document", 0, false},
         {"installer", 11, false},
         {"game package", 0, false},
         {"icon", 0, true},
@@ -86,6 +97,12 @@ TEST(NetworkTrust, SilentRunNeverFollowsARedirectFromHttpsToHttp) {
             s.plain.setRoute("/tavrel", R"({"json": {"kvr9": {"url": )" + jsonQuoted(s.plain.url("/emulator-setup")) +
                                             R"(, "md5": ")" + utility::md5Hex(readFile(NIMBARO_FAKE_EMULATOR)) +
                                             "\"}}}");
+        } else if (name == "open-id document") {
+            s.secure.setRoute("/player_files/openidconfig/12345.data",
+                              R"({"location": )" + jsonQuoted(s.plain.url("/openid")) + "}");
+            s.plain.setRoute("/openid", R"({"json": {"result": [{"app_download_url": )" +
+                                            jsonQuoted(s.plain.url("/game.apk")) +
+                                            R"(, "app_package_name": "com.example.game", "gamename": "Game"}]}})");
         } else if (name == "installer") {
             s.secure.setRoute("/emulator-setup", R"({"location": )" + jsonQuoted(s.plain.url("/emulator-setup")) + "}");
         } else if (name == "game package") {
@@ -213,6 +230,42 @@ TEST(NetworkTrust, AFullDiskFailsTheDownloadAtOnceSayingSo) {
     size_t gets = 0;
     for (const auto& r : s.secure.requests()) gets += r.path == "/big-setup";
     EXPECT_EQ(gets, 1u) << "retried on a full disk";
+}
+
+// An icon from the network that declares 16000 x 16000 pixels is refused from its head: the installer never
+// holds its gigabyte of pixels, and the game still installs, under the generic icon.
+TEST(NetworkTrust, AHugeDeclaredIconIsRefusedBeforeItIsDecoded) {
+    Servers s;
+    ASSERT_TRUE(s.secure.ok());
+    s.secure.addFile("huge.ico", hugePng(16000, 16000));
+    s.variant(s.secure.url("/emulator-setup"));
+    s.package(s.secure.url("/game.apk"), R"(, "app_icon": )" + jsonQuoted(s.secure.url("/huge.ico")));
+    SilentRun run = silentRun(s);
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_TRUE(installedGame(run)) << run.console;
+    EXPECT_NE(run.log.find("icon skipped, generic icon used"), std::string::npos) << run.log;
+    EXPECT_GT(run.peakRssKiB, 0);
+    EXPECT_LT(run.peakRssKiB, kPeakRssBoundKiB) << "KiB at the installer's peak";
+}
+
+// A variant document that arrives long after the download from the default address began still binds the
+// installer that runs to its hash: with a wrong one, nothing runs.
+TEST(NetworkTrust, AVariantDocumentTwentySecondsLateStillChecksTheInstaller) {
+    Servers s;
+    ASSERT_TRUE(s.secure.ok());
+    const std::string defaultAddress = s.secure.url("/download/package/Nimbaro9.0.exe");
+    s.secure.setRoute("/download/package/Nimbaro9.0.exe", R"({"file": "emulator-setup"})");
+    s.secure.setRoute("/player_files/en/tavrel", R"({"delay": 20, "json": {"kvr9": {"url": )" +
+                                                     jsonQuoted(defaultAddress) +
+                                                     R"(, "md5": "00000000000000000000000000000000"}}})");
+    SilentRun run = silentRun(s);
+    EXPECT_EQ(run.exitCode, 12) << run.log;
+    EXPECT_NE(run.log.find("its hashes are checked before the installer runs"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("installer not run: its MD5 does not match"), std::string::npos) << run.log;
+    EXPECT_FALSE(std::filesystem::exists(run.folder + "qxplayer")) << "the installer ran";
+    size_t gets = 0;
+    for (const auto& r : s.secure.requests()) gets += r.path == "/download/package/Nimbaro9.0.exe";
+    EXPECT_GE(gets, 1u) << "the download did not start from the default address before the document came";
 }
 
 }  // namespace

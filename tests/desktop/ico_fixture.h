@@ -2,6 +2,7 @@
 // Small icon files for tests: ".ico" files with plain-colour images stored either as bitmaps (the classic
 // form) or as PNG data, and a reader for the PNGs the installer writes.
 #include <cairo.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <string>
@@ -104,6 +105,45 @@ inline PngFacts pngFacts(const std::string& path) {
     }
     cairo_surface_destroy(s);
     return f;
+}
+
+// A PNG whose head declares width × height, with every row of pixels present (zeros): decoding it whole
+// takes width × height × 4 bytes.
+inline std::string hugePng(uint32_t width, uint32_t height) {
+    auto be32 = [](std::string& b, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) b += char((v >> shift) & 0xFF);
+    };
+    auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+        be32(out, uint32_t(data.size()));
+        std::string body = type + data;
+        out += body;
+        be32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    };
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string ihdr;
+    be32(ihdr, width);
+    be32(ihdr, height);
+    ihdr += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA
+    chunk(png, "IHDR", ihdr);
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 15, 8, Z_RLE);
+    std::string row(size_t(width) * 4 + 1, '\0'), packed;
+    std::vector<unsigned char> out(1 << 16);
+    for (uint32_t y = 0; y <= height; ++y) {
+        z.next_in = reinterpret_cast<Bytef*>(row.data());
+        z.avail_in = y < height ? uInt(row.size()) : 0;
+        int flush = y < height ? Z_NO_FLUSH : Z_FINISH;
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            deflate(&z, flush);
+            packed.append(reinterpret_cast<char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    chunk(png, "IDAT", packed);
+    chunk(png, "IEND", "");
+    return png;
 }
 
 }  // namespace testing_support

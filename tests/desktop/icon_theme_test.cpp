@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -74,45 +73,6 @@ TEST(IconTheme, APictureUnderTheIcoNameIsCentredOnASquare) {
     EXPECT_EQ(p.width, 36);
     EXPECT_EQ(p.height, 36);
     EXPECT_EQ(p.centre, 0xFF336699u) << std::hex << p.centre;
-}
-
-// A PNG whose head declares width × height, with every row of pixels present (zeros): decoding it whole
-// takes width × height × 4 bytes.
-std::string hugePng(uint32_t width, uint32_t height) {
-    auto be32 = [](std::string& b, uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) b += char((v >> shift) & 0xFF);
-    };
-    auto chunk = [&](std::string& out, const char* type, const std::string& data) {
-        be32(out, uint32_t(data.size()));
-        std::string body = type + data;
-        out += body;
-        be32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-    };
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string ihdr;
-    be32(ihdr, width);
-    be32(ihdr, height);
-    ihdr += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA
-    chunk(png, "IHDR", ihdr);
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, 15, 8, Z_RLE);
-    std::string row(size_t(width) * 4 + 1, '\0'), packed;
-    std::vector<unsigned char> out(1 << 16);
-    for (uint32_t y = 0; y <= height; ++y) {
-        z.next_in = reinterpret_cast<Bytef*>(row.data());
-        z.avail_in = y < height ? uInt(row.size()) : 0;
-        int flush = y < height ? Z_NO_FLUSH : Z_FINISH;
-        do {
-            z.next_out = out.data();
-            z.avail_out = uInt(out.size());
-            deflate(&z, flush);
-            packed.append(reinterpret_cast<char*>(out.data()), out.size() - z.avail_out);
-        } while (z.avail_out == 0);
-    }
-    deflateEnd(&z);
-    chunk(png, "IDAT", packed);
-    chunk(png, "IEND", "");
-    return png;
 }
 
 long peakRssMiB() {

@@ -158,7 +158,7 @@ TEST_F(CurlTransfers, RedirectsNeverLeaveHttps) {
             EXPECT_EQ(plain.requests().size(), plainBefore) << "the http leg was never asked";
         }
     }
-    EXPECT_TRUE(log.contains(L"redirect from https to http refused: https://")) << log.dump();
+    EXPECT_TRUE(log.contains(L"redirect from https to http refused: http://")) << log.dump();
 }
 
 TEST_F(CurlTransfers, FileDownloadsFollowFiveRedirectsOthersFollowLongerChains) {

@@ -24,10 +24,13 @@ public:
     void signal(int sig);
     // The exit code, or nullopt when it did not end within `timeoutMs`. A death by signal gives 128+signal.
     std::optional<int> wait(uint32_t timeoutMs);
+    // The child's peak resident memory in KiB, known once wait() saw it end (0 before).
+    long peakRssKiB() const { return peakRssKiB_; }
 
 private:
     int pid_ = -1;
     std::optional<int> exitCode_;
+    long peakRssKiB_ = 0;
 };
 
 // Runs a program to its end (up to timeoutMs) and returns its exit code, or nullopt on time-out.

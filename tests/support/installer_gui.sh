@@ -37,15 +37,15 @@ SH
   folder="$HOME/Nimbaro/Nimbaro9"
 }
 
-# set_routes RATE [STATUS [game|store]]: the variant document names the installer at $base/setup, sent at
-# RATE bytes per second with STATUS (default 200); with "game" the campaign's open-id document names one game
-# package, com.example.demo; with "store" one game the emulator fetches from its app store, whose name holds
-# a blank, quotes and a non-ASCII letter.
+# set_routes RATE [STATUS [game|store [ADDRESS]]]: the variant document names the installer at $base/setup
+# (or ADDRESS), sent at RATE bytes per second with STATUS (default 200); with "game" the campaign's open-id
+# document names one game package, com.example.demo; with "store" one game the emulator fetches from its app
+# store, whose name holds a blank, quotes and a non-ASCII letter.
 set_routes() {
-  /usr/bin/python3 - "$base" "$ca" "$1" "${2:-200}" "${3:-}" <<'PY'
+  /usr/bin/python3 - "$base" "$ca" "$1" "${2:-200}" "${3:-}" "${4:-}" <<'PY'
 import json, ssl, sys, urllib.request
-base, ca, rate, status, game = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
-routes = {"/player_files/en/tavrel": {"json": {"kvr9": {"ver": "9.0.1", "url": base + "/setup"}}},
+base, ca, rate, status, game, address = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5], sys.argv[6]
+routes = {"/player_files/en/tavrel": {"json": {"kvr9": {"ver": "9.0.1", "url": address or base + "/setup"}}},
           "/setup": {"file": "emulator-setup", "rate": rate, "status": status}}
 if game:
     routes["/player_files/openidconfig/12345.data"] = {"json": {

@@ -5,7 +5,7 @@
 # close button returns to the window; closing during the download -> the slow-download prompt, whose
 # browser button opens the installer address; a second start brings the first window forward (it takes
 # the focus back) and ends at once; an installer address answering 404 -> the failed-download box, whose
-# "Yes" opens that address in the browser; a campaign with a game package -> the game page fills its bar
+# "Yes" opens that address in the browser, but never a file:// one; a campaign with a game package -> the game page fills its bar
 # and the emulator starts with the game; a game from the app store named with a blank and quotes -> the
 # window and the silent run start the emulator with the same single argument.
 #   installer_gui_test.sh INSTALLER SERVER_PY FAKE_EMULATOR_PY
@@ -86,6 +86,18 @@ gui_poll test -s "$WORK/opened.txt" || fail "nothing was opened in the browser"
 grep -qx "$base/setup" "$WORK/opened.txt" || fail "the browser got $(cat "$WORK/opened.txt")"
 installer_stop
 echo "failed-download prompt passed"
+
+# ---- 4b: an installer address that is no web address fails, and "Yes" keeps it from the browser ----
+rm -f "$WORK/opened.txt"
+set_routes 20000 200 "" "file:///etc/passwd"
+installer_start
+click_at 320 262
+click_box "${box_yes[@]}"
+gui_poll grep -q "openUrl refused: only http and https addresses go to the browser: file:///etc/passwd" "$log" ||
+  fail "the refusal was not logged"
+[ ! -e "$WORK/opened.txt" ] || fail "the browser got $(cat "$WORK/opened.txt")"
+installer_stop
+echo "no file address to the browser passed"
 
 # ---- 5: a campaign with one game package: the game page fills its bar, the emulator starts the game ----
 set_routes 200000 200 game
