@@ -10,7 +10,7 @@ PACKAGES=(
   libgtk-3-dev libstb-dev libarchive-dev libcurl4-openssl-dev libsoup-3.0-dev glib-networking
   rapidjson-dev libssl-dev libfmt-dev zlib1g-dev
   fonts-noto-cjk fonts-noto-core fonts-wqy-microhei
-  python3 openssl curl ccache
+  python3 openssl curl ccache lld  # lld links the test programs
   xvfb xauth xdotool imagemagick x11-apps
   desktop-file-utils weston
   zenity

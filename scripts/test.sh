@@ -50,18 +50,20 @@ phase_done() {
 bash scripts/build.sh "$root/build" "${lines_only[@]}"
 phase_done "build (RelWithDebInfo)"
 
-# A ctest -R pattern naming the tests in build folder $1 whose program is one of the targets $2...: a partly
-# built tree also lists placeholders and scripts for what it did not build. By name, not by number: ctest's
-# numbering of a partly built tree need not match its own listing.
+# A ctest -R pattern naming the tests in build folder $1 whose program is one of the targets $4... and whose
+# name matches the regular expression $2 and not $3 (either may be empty): a partly built tree also lists
+# placeholders and scripts for what it did not build. By name, not by number: ctest's numbering of a partly
+# built tree need not match its own listing.
 tests_of_targets() {
   local dir="$1"
   shift
   (cd "$dir" && ctest --show-only=json-v1) | python3 -c '
-import json, os, sys
-wanted = set(sys.argv[1:])
+import json, os, re, sys
+include, exclude, wanted = sys.argv[1], sys.argv[2], set(sys.argv[3:])
 tests = json.load(sys.stdin)["tests"]
 # Any word of the command: a test may run under a launcher (its own PID namespace).
 names = [t["name"] for t in tests if any(os.path.basename(a) in wanted for a in t.get("command") or [])]
+names = [n for n in names if re.search(include, n) and not (exclude and re.search(exclude, n))]
 escape = lambda n: "".join("\\" + c if c in ".^$*+?()[]{}|\\" else c for c in n)
 print("^(" + "|".join(escape(n) for n in names) + ")$")' "$@"
 }
@@ -96,6 +98,9 @@ join_background_build() {
 
 sanitizers=1
 [ "${NIMBARO_SKIP_SANITIZERS:-0}" = "1" ] && sanitizers=0
+# Tests that bound an instrumented program's start, stop or shutdown in seconds. In the sanitizer passes the
+# others run at two per core; these run after them, one per core, with nothing beside them.
+timing_tests='^(Startup\.|InstallerRun\.(TaggedNameIsRead|SilentRunEndsWithin)|IconTheme\.AHugeDeclared|InstallStep\.ModelDestroyed|ModelShutdown\.|AnalyticsReporter\.Shutdown|Processes\.ExecuteWithoutWaiting)'
 tsan_targets=(model_tests model_net_tests net_tests http_tests utility_tests analytics_tests)
 if [ "$sanitizers" = 1 ]; then
   background_build "$root/build-asan.log" bash scripts/build.sh "$root/build-asan" -DNIMBARO_SANITIZE=ON \
@@ -115,9 +120,9 @@ phase_done "rest of the ASan+UBSan build"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
   export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  # Instrumented programs are slow to start and stop, and some tests bound that in seconds: one per core,
-  # with nothing building behind them.
-  cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 600
+  cd build-asan
+  ctest --output-on-failure -j "$test_jobs" --timeout 600 -E "$timing_tests"
+  ctest --output-on-failure -j "$jobs" --timeout 600 -R "$timing_tests"
 )
 phase_done "tests (ASan+UBSan)"
 
@@ -127,8 +132,11 @@ phase_done "TSan build"
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
   # A death test forked from a process with threads hangs under ThreadSanitizer: re-run the binary instead.
   export GTEST_DEATH_TEST_STYLE=threadsafe
-  selection="$(tests_of_targets "$root/build-tsan" "${tsan_targets[@]}")"
-  cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 600 -R "$selection"
+  others="$(tests_of_targets "$root/build-tsan" "" "$timing_tests" "${tsan_targets[@]}")"
+  timed="$(tests_of_targets "$root/build-tsan" "$timing_tests" "" "${tsan_targets[@]}")"
+  cd build-tsan
+  ctest --output-on-failure -j "$test_jobs" --timeout 600 -R "$others"
+  ctest --output-on-failure -j "$jobs" --timeout 600 -R "$timed" --no-tests=ignore
 )
 phase_done "tests (TSan)"
 printf '%s\n' "${timings[@]}"
