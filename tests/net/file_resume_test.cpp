@@ -43,17 +43,6 @@ protected:
         ServerFixture::TearDownTestSuite();
         VxCurlDownloader::globalCleanup();
     }
-    void SetUp() override {
-        ServerFixture::SetUp();
-        // A stall is how the first download gets cut here; a second is plenty on loopback.
-        net::CHttpClient::setStallTimeoutSeconds(1);
-        VxCurlDownloader::setStallTimeoutMs(1000);
-    }
-    void TearDown() override {
-        net::CHttpClient::setStallTimeoutSeconds(60);
-        VxCurlDownloader::setStallTimeoutMs(60000);
-        ServerFixture::TearDown();
-    }
     std::vector<RecordedRequest> requestsTo(const std::string& path) const {
         std::vector<RecordedRequest> out;
         for (auto& r : server().requests())
@@ -67,7 +56,7 @@ std::string changed(std::string bytes) {
     return bytes;
 }
 
-// The first download stalls at 60 % of v1; what the second one ends with depends on what the server does
+// The first download is cut at 60 % of v1 (the server closes the connection: no clock decides it); what the second one ends with depends on what the server does
 // by then.
 TEST_F(FileResume, ACutDownloadContinuesOnlyWhereTheServerSendsTheSameFile) {
     const std::string v1 = patternBytes(1000000);
@@ -89,7 +78,7 @@ TEST_F(FileResume, ACutDownloadContinuesOnlyWhereTheServerSendsTheSameFile) {
             SCOPED_TRACE(std::string(client.name) + ": " + c.name);
             std::string path = dir.file(std::string(client.name) + c.name + ".part");
             ASSERT_TRUE(server().setRoute("/setup.bin",
-                                          R"({"file": "v1.bin", "etag": "\"v1\"", "ranges": true, "stall_at": 0.6})"));
+                                          R"({"file": "v1.bin", "etag": "\"v1\"", "ranges": true, "truncate_after": 600000})"));
             bool resumed = true;
             ASSERT_FALSE(client.download(url("/setup.bin"), path, &resumed));
             EXPECT_FALSE(resumed);
@@ -116,7 +105,7 @@ TEST_F(FileResume, ARangeTheServerCannotServeDropsThePartialFile) {
     for (const auto& client : kClients) {
         SCOPED_TRACE(client.name);
         std::string path = dir.file(std::string(client.name) + ".part");
-        ASSERT_TRUE(server().setRoute("/setup.bin", R"({"etag": "\"v1\"", "ranges": true, "stall_at": 0.5})"));
+        ASSERT_TRUE(server().setRoute("/setup.bin", R"({"etag": "\"v1\"", "ranges": true, "truncate_after": 150000})"));
         ASSERT_FALSE(client.download(url("/setup.bin"), path, nullptr));
         ASSERT_TRUE(server().setRoute("/setup.bin", R"({"file": "short.bin", "etag": "\"v1\"", "ranges": true})"));
         EXPECT_FALSE(client.download(url("/setup.bin"), path, nullptr));
@@ -134,7 +123,7 @@ TEST_F(FileResume, AFileServedWithoutValidatorIsNeverAskedInPieces) {
     for (const auto& client : kClients) {
         SCOPED_TRACE(client.name);
         std::string path = dir.file(std::string(client.name) + ".part");
-        ASSERT_TRUE(server().setRoute("/plain.bin", R"({"ranges": true, "stall_at": 0.5})"));
+        ASSERT_TRUE(server().setRoute("/plain.bin", R"({"ranges": true, "truncate_after": 150000})"));
         ASSERT_FALSE(client.download(url("/plain.bin"), path, nullptr));
         ASSERT_TRUE(server().setRoute("/plain.bin", R"({"ranges": true})"));
         bool resumed = true;
