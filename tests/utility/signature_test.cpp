@@ -5,6 +5,9 @@
 
 #include <memory>
 
+#include "support/child_process.h"
+#include "support/test_env.h"
+
 namespace {
 
 using utility::decodeBase64;
@@ -83,6 +86,23 @@ TEST(Signature, VerifiesOnlyTheExactDocumentByAPinnedKey) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(verifySignature(c.document, c.signature, c.keys), c.valid);
     }
+}
+
+// What the maker publishes with tools/sign is what the installer accepts, byte for byte.
+TEST(Signature, TheSigningToolMakesKeysAndSignaturesTheVerifierAccepts) {
+    using namespace testing_support;
+    TempDir dir;
+    const std::string tool = NIMBARO_SOURCE_DIR "/tools/sign/sign.sh";
+    ASSERT_EQ(runProgram({tool, "keygen", dir.file("maker.pem")}, {}, 60000, dir.path()), 0);
+    auto key = decodeBase64(readFile(dir.file("stdout.txt")), 32);
+    ASSERT_TRUE(key) << readFile(dir.file("stdout.txt"));
+    EXPECT_NE(runProgram({tool, "keygen", dir.file("maker.pem")}), std::optional<int>(0)) << "a key is never replaced";
+    const std::string doc = "{\"kvr9\": {\"url\": \"https://example.com/setup\"}}\n";
+    writeFile(dir.file("tavrel"), doc);
+    ASSERT_EQ(runProgram({tool, "sign", dir.file("maker.pem"), dir.file("tavrel")}), 0);
+    const std::string signature = readFile(dir.file("tavrel.sig"));
+    EXPECT_TRUE(verifySignature(doc, signature, {*key}));
+    EXPECT_FALSE(verifySignature(doc.substr(0, doc.size() - 1), signature, {*key})) << "the final newline is signed";
 }
 
 TEST(Signature, Base64DecodesToExactlyTheAskedLength) {
