@@ -27,8 +27,8 @@ void ConfigurationJob::run() {
         STEP_LOG("_threadGetPlayerUrl", L"error 1");
         sendEvent(L"getPlayerUrl_error", in_.openId);
         bytes.clear();
-        bool second =
-            VxCurlDownloader::downloadMemory(utility::wideToAnsi(in_.variantUrl), bytes, &cancelled_, kMaxDocumentBytes);
+        bool second = VxCurlDownloader::downloadMemory(utility::wideToAnsi(in_.variantUrl), bytes, &cancelled_,
+                                                       kMaxDocumentBytes);
         // Unsigned, whatever arrived is read; signed, only a whole document with its signature.
         if (in_.signaturesRequired && (!second || !accepted(bytes, in_.variantUrl, Client::Curl, true))) bytes.clear();
     }
@@ -71,10 +71,9 @@ bool ConfigurationJob::accepted(const std::string& bytes, const std::wstring& ur
     if (!in_.signaturesRequired) return true;
     std::wstring signatureUrl = url + L".sig";
     std::string text;
-    bool fetched = client == Client::Platform
-                       ? downloader_.downloadToMemory(text, signatureUrl, kMaxSignatureBytes)
-                       : VxCurlDownloader::downloadMemory(utility::wideToAnsi(signatureUrl), text, &cancelled_,
-                                                          kMaxSignatureBytes);
+    bool fetched = client == Client::Platform ? downloader_.downloadToMemory(text, signatureUrl, kMaxSignatureBytes)
+                                              : VxCurlDownloader::downloadMemory(utility::wideToAnsi(signatureUrl),
+                                                                                 text, &cancelled_, kMaxSignatureBytes);
     if (cancelled()) return false;
     std::optional<std::string> signature;
     if (fetched) signature = text;

@@ -27,9 +27,9 @@ public:
         int variant = 4;          // picks the variant document's member
         std::wstring variantUrl;  // the variant document
         std::wstring openId;
-        std::wstring openIdUrl;                            // the open-id document
-        std::wstring packageName;                          // for the log only
-        bool commandLinePackages = false;                  // the command line named a game package: no open-id document
+        std::wstring openIdUrl;            // the open-id document
+        std::wstring packageName;          // for the log only
+        bool commandLinePackages = false;  // the command line named a game package: no open-id document
         // Each document must come with a signature by one of `trustKeys` ("<address>.sig"); a document
         // refused for it counts as not fetched.
         bool signaturesRequired = false;

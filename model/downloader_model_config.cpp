@@ -22,8 +22,9 @@ void DownloaderModel::applyVariant(const VariantDocument& doc) {
         // document came late): the installer that runs must be the one the maker signed for.
         if (!sameAddress && doc.sha256 && deployment::trustKeys().required) {
             playerSha256_ = *doc.sha256;
-            NLOG(L"signed variant document arrived after the download started: its sha256 is checked before the "
-                 L"installer runs");
+            NLOG(
+                L"signed variant document arrived after the download started: its sha256 is checked before the "
+                L"installer runs");
             return;
         }
         if (sameAddress && (doc.md5 || doc.sha256)) {

@@ -9,10 +9,10 @@
 //   ... run the code under test against server.url("/cfg") ...
 //   for (auto& r : server.requests()) ...
 //
-// Route switches (JSON, see server.py): sign_with, tamper (with testSigningConfig), status, body, body_b64, json, file, content_type, headers,
-// no_content_length, location (one redirect there), redirect (n hops), redirect_loop, redirect_status, rate (bytes/s),
-// stall_after, truncate_after, fail_first, fail_status, etag, last_modified, ranges, stall_at (a fraction of the file),
-// size with prefix and fill (a generated body), delay (seconds before each answer).
+// Route switches (JSON, see server.py): sign_with, tamper (with testSigningConfig), status, body, body_b64, json, file,
+// content_type, headers, no_content_length, location (one redirect there), redirect (n hops), redirect_loop,
+// redirect_status, rate (bytes/s), stall_after, truncate_after, fail_first, fail_status, etag, last_modified, ranges,
+// stall_at (a fraction of the file), size with prefix and fill (a generated body), delay (seconds before each answer).
 //
 // The constructor also makes the process connect directly (GIO_USE_PROXY_RESOLVER=dummy, no_proxy for
 // 127.0.0.1 and localhost) and never restores that. Use the object from one thread; requests() may be

@@ -1,8 +1,8 @@
 #include "utility/deployment.h"
 
 #include <deployment_defaults.h>
-#include <trust_defaults.h>
 #include <gtest/gtest.h>
+#include <trust_defaults.h>
 
 #include "support/log_capture.h"
 #include "support/test_env.h"

@@ -77,8 +77,15 @@ TEST(Signature, VerifiesOnlyTheExactDocumentByAPinnedKey) {
         {"a key one byte short", doc, good, {mine.publicKey().substr(0, 31)}, false},
         {"empty signature", doc, "", {mine.publicKey()}, false},
         {"not base64", doc, std::string(86, '!') + "==", {mine.publicKey()}, false},
-        {"white space inside the signature", doc, good.substr(0, 40) + " " + good.substr(40), {mine.publicKey()}, false},
-        {"signature one byte short", doc, base64(decodeBase64(good, 64).value_or("").substr(0, 63)), {mine.publicKey()},
+        {"white space inside the signature",
+         doc,
+         good.substr(0, 40) + " " + good.substr(40),
+         {mine.publicKey()},
+         false},
+        {"signature one byte short",
+         doc,
+         base64(decodeBase64(good, 64).value_or("").substr(0, 63)),
+         {mine.publicKey()},
          false},
         {"signature one byte long", doc, base64(decodeBase64(good, 64).value_or("") + "x"), {mine.publicKey()}, false},
     };
@@ -117,8 +124,8 @@ TEST(Signature, Base64DecodesToExactlyTheAskedLength) {
         {"  " + text + "\n", 32, true},
         {text, 31, false},
         {text, 33, false},
-        {text.substr(0, 40), 32, false},      // cut at a group boundary: 30 bytes
-        {text.substr(0, 43), 32, false},      // padding missing
+        {text.substr(0, 40), 32, false},         // cut at a group boundary: 30 bytes
+        {text.substr(0, 43), 32, false},         // padding missing
         {text.substr(0, 42) + "==", 32, false},  // two pads where one belongs: 31 bytes
         {"=" + text.substr(1), 32, false},
         {text.substr(0, 20) + "-" + text.substr(21), 32, false},  // URL-safe alphabet
