@@ -16,4 +16,5 @@ struct AppPackageInfo {
     bool isXapk = false;
     std::string md5;  // of the package, each checked when given ("md5", "sha256" beside the address)
     std::string sha256;
+    bool sha256Required = false;  // from a signed document: not downloaded without its "sha256"
 };

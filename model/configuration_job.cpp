@@ -1,6 +1,7 @@
 #include "model/configuration_job.h"
 
 #include "common/log.h"
+#include "model/document_signature.h"
 #include "net/vx_curl_downloader.h"
 #include "platform/main_loop.h"
 #include "utility/text_codec.h"
@@ -11,17 +12,25 @@
 namespace {
 constexpr const char* kFetchFunction = "DownloaderModel::_threadGetPlayerUrl";
 constexpr const char* kOpenIdFunction = "DownloaderModel::_getPackageByOpenID";
+constexpr size_t kMaxSignatureBytes = 4096;
 }  // namespace
 
 void ConfigurationJob::run() {
     STEP_LOG("_threadGetPlayerUrl", L"start get player url");
+    if (!in_.signaturesRequired)
+        STEP_LOG("_threadGetPlayerUrl", L"configuration documents are not signature-checked: no trust key configured");
     std::string bytes;
     // A document the reader would refuse anyway is not read any further than that.
-    if (!downloader_.downloadToMemory(bytes, in_.variantUrl, kMaxDocumentBytes) && !cancelled()) {
+    bool fetched = downloader_.downloadToMemory(bytes, in_.variantUrl, kMaxDocumentBytes);
+    if (fetched && !cancelled()) fetched = accepted(bytes, in_.variantUrl, Client::Platform, true);
+    if (!fetched && !cancelled()) {
         STEP_LOG("_threadGetPlayerUrl", L"error 1");
         sendEvent(L"getPlayerUrl_error", in_.openId);
         bytes.clear();
-        VxCurlDownloader::downloadMemory(utility::wideToAnsi(in_.variantUrl), bytes, &cancelled_, kMaxDocumentBytes);
+        bool second = VxCurlDownloader::downloadMemory(utility::wideToAnsi(in_.variantUrl), bytes, &cancelled_,
+                                                       kMaxDocumentBytes);
+        // Unsigned, whatever arrived is read; signed, only a whole document with its signature.
+        if (in_.signaturesRequired && (!second || !accepted(bytes, in_.variantUrl, Client::Curl, true))) bytes.clear();
     }
     VariantDocument variant = readVariantDocument(bytes, in_.variant, kFetchFunction);
     if (!variant.isObject && !cancelled()) {
@@ -43,13 +52,41 @@ void ConfigurationJob::_getPackageByOpenID() {
         STEP_LOG("_getPackageByOpenID", L"start get package.");
         STEP_LOG("_getPackageByOpenID", L"get package data by vxcurl ");
         std::string bytes;
-        VxCurlDownloader::downloadMemory(utility::wideToAnsi(in_.openIdUrl), bytes, &cancelled_, kMaxDocumentBytes);
+        bool fetched =
+            VxCurlDownloader::downloadMemory(utility::wideToAnsi(in_.openIdUrl), bytes, &cancelled_, kMaxDocumentBytes);
+        if (in_.signaturesRequired && (!fetched || !accepted(bytes, in_.openIdUrl, Client::Curl, false))) bytes.clear();
         OpenIdDocument doc = readOpenIdDocument(bytes, kOpenIdFunction);
+        // The signature vouches for the addresses, not for what they serve: that needs the signed hash.
+        if (in_.signaturesRequired)
+            for (AppPackageInfo& app : doc.apps) app.sha256Required = true;
         post([this, doc] {
             if (events_.onOpenId) events_.onOpenId(doc);
         });
     }
     STEP_LOG("_getPackageByOpenID", L"package is %s", in_.packageName);
+}
+
+bool ConfigurationJob::accepted(const std::string& bytes, const std::wstring& url, Client client,
+                                bool variantDocument) {
+    if (!in_.signaturesRequired) return true;
+    std::wstring signatureUrl = url + L".sig";
+    std::string text;
+    bool fetched = client == Client::Platform ? downloader_.downloadToMemory(text, signatureUrl, kMaxSignatureBytes)
+                                              : VxCurlDownloader::downloadMemory(utility::wideToAnsi(signatureUrl),
+                                                                                 text, &cancelled_, kMaxSignatureBytes);
+    if (cancelled()) return false;
+    std::optional<std::string> signature;
+    if (fetched) signature = text;
+    std::wstring reason = signedDocumentRefusal(bytes, signature, in_.trustKeys, utcNow());
+    if (reason.empty() && variantDocument) {
+        // Only a hash from the signed document ties the installer that runs to the maker's key.
+        VariantDocument doc = readVariantDocument(bytes, in_.variant, kFetchFunction);
+        if (doc.isObject && (!doc.sha256 || doc.sha256->empty())) reason = L"no sha256 for the installer";
+    }
+    if (reason.empty()) return true;
+    ::common::log(variantDocument ? kFetchFunction : kOpenIdFunction, __LINE__,
+                  L"configuration document refused, %s: %s", reason, url);
+    return false;
 }
 
 bool ConfigurationJob::start(utility::WorkerThread& worker) {

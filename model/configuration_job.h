@@ -10,7 +10,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "model/remote_documents.h"
 #include "net/analytics_reporter.h"
@@ -25,9 +27,13 @@ public:
         int variant = 4;          // picks the variant document's member
         std::wstring variantUrl;  // the variant document
         std::wstring openId;
-        std::wstring openIdUrl;                            // the open-id document
-        std::wstring packageName;                          // for the log only
-        bool commandLinePackages = false;                  // the command line named a game package: no open-id document
+        std::wstring openIdUrl;            // the open-id document
+        std::wstring packageName;          // for the log only
+        bool commandLinePackages = false;  // the command line named a game package: no open-id document
+        // Each document must come with a signature by one of `trustKeys` ("<address>.sig"); a document
+        // refused for it counts as not fetched.
+        bool signaturesRequired = false;
+        std::vector<std::string> trustKeys;
         std::shared_ptr<net::AnalyticsReporter> reporter;  // may be null
     };
     // Run on the UI thread in this order, never after cancel().
@@ -50,6 +56,11 @@ public:
     void _getPackageByOpenID();
 
 private:
+    enum class Client { Platform, Curl };
+    // True when signatures are not required, or when the document's signature, fetched with `client`, is
+    // valid and the document fresh (and, for the variant document, gives the installer's sha256). A refusal
+    // is logged with its reason.
+    bool accepted(const std::string& bytes, const std::wstring& url, Client client, bool variantDocument);
     void sendEvent(const std::wstring& name, const std::wstring& label) const;
     void post(std::function<void()> event);
     bool cancelled() const { return cancelled_.load(); }

@@ -29,6 +29,11 @@ std::wstring resourceHost() { return utility::Deployment::get().resourceHost; }
 std::wstring cdnHost() { return utility::Deployment::get().cdnHost; }
 std::wstring analyticsHost() { return utility::Deployment::get().analyticsHost; }
 
+TrustKeys trustKeys() {
+    utility::Deployment d = utility::Deployment::get();
+    return {d.signaturesRequired, d.trustKeys};
+}
+
 AnalyticsProperty analyticsProperty(const std::wstring& regionCode) {
     for (const auto& row : kProperties) {
         if (regionCode == row.code) return {row.measurementId, row.apiSecret};

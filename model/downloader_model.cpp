@@ -263,6 +263,9 @@ std::shared_ptr<ConfigurationJob> DownloaderModel::makeConfigurationJob() {
     in.packageName = packageName_;
     // The open-id document's packages would only add to the ones the command line named.
     in.commandLinePackages = !apps_.empty();
+    deployment::TrustKeys trust = deployment::trustKeys();
+    in.signaturesRequired = trust.required;
+    in.trustKeys = std::move(trust.keys);
     in.reporter = reporter_;
     ConfigurationJob::Events events;
     events.onVariant = [this](const VariantDocument& doc) { applyVariant(doc); };
@@ -306,6 +309,8 @@ std::shared_ptr<InstallationJob> DownloaderModel::makeInstallationJob() {
     in.parameters = installerParameters();
     in.md5 = playerMd5_;
     in.sha256 = playerSha256_;
+    // With signed documents the sha256 can only have come from the signed variant document.
+    in.sha256Required = deployment::trustKeys().required;
     in.openId = openId_;
     in.installWaitMs = installWaitMs_;
     in.campaign = campaign_;

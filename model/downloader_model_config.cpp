@@ -2,6 +2,7 @@
 // here, on the UI thread.
 #include "common/log.h"
 #include "model/config_imp.h"
+#include "model/deployment_hosts.h"
 #include "model/downloader_model.h"
 #include "model/remote_documents.h"
 #include "platform/main_loop.h"
@@ -17,6 +18,15 @@ void DownloaderModel::applyVariant(const VariantDocument& doc) {
         // The download keeps the address it had. Hashes for that same address still bind the file that
         // runs: the installation checks them on the installer it starts.
         bool sameAddress = !doc.url || *doc.url == playerUrl_;
+        // A signed document's hash binds the file whatever address it came from (the default one, when the
+        // document came late): the installer that runs must be the one the maker signed for.
+        if (!sameAddress && doc.sha256 && deployment::trustKeys().required) {
+            playerSha256_ = *doc.sha256;
+            NLOG(
+                L"signed variant document arrived after the download started: its sha256 is checked before the "
+                L"installer runs");
+            return;
+        }
         if (sameAddress && (doc.md5 || doc.sha256)) {
             if (doc.md5) playerMd5_ = *doc.md5;
             if (doc.sha256) playerSha256_ = *doc.sha256;

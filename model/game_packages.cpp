@@ -86,6 +86,10 @@ std::wstring gameIconFile(const std::wstring& installPath, const AppPackageInfo&
 }
 
 bool gamePackageRefused(const AppPackageInfo& app) {
+    if (app.sha256Required && app.sha256.empty() && !app.downloadUrl.empty()) {
+        NLOG(L"game package refused: the signed document gives no sha256: %s", app.downloadUrl);
+        return true;
+    }
     if (!isPlainHttp(app.downloadUrl) || !app.md5.empty() || !app.sha256.empty()) return false;
     NLOG(L"game package refused: plain http address and the document gives no sha256 or md5: %s", app.downloadUrl);
     return true;

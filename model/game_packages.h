@@ -29,8 +29,8 @@ struct GamePackageProgress {
 std::wstring gamePackageFile(const std::wstring& installPath, const AppPackageInfo& app);
 std::wstring gameDataFile(const std::wstring& installPath, const AppPackageInfo& app);
 std::wstring gameIconFile(const std::wstring& installPath, const AppPackageInfo& app);
-// True, logged, for a package address that is plain http when the record gives no hash: nothing vouches for
-// what would reach the console tool.
+// True, logged, for a package address that is plain http when the record gives no hash, or for a package of a
+// signed document without its sha256: nothing vouches for what would reach the console tool.
 bool gamePackageRefused(const AppPackageInfo& app);
 // Parameters of the console tool's install command for one record.
 std::wstring installApkParameters(const std::wstring& installPath, const AppPackageInfo& app);

@@ -126,6 +126,10 @@ bool InstallationJob::runInstaller(const std::wstring& installer, const std::wst
     bool usable = program.open(utility::wideToUtf8(installer));
     if (!usable && !program.refusal().empty())
         STEP_LOG("runInstaller", L"installer refused: %s", utility::utf8ToWide(program.refusal()));
+    if (usable && in_.sha256Required && in_.sha256.empty()) {
+        STEP_LOG("runInstaller", L"installer refused: no sha256 from a signed variant document");
+        usable = false;
+    }
     for (auto [algorithm, expected] : {std::pair{"MD5", &in_.md5}, std::pair{"SHA256", &in_.sha256}}) {
         if (!usable || expected->empty()) continue;
         std::string actual = utility::digestHexOfProgram(algorithm, program);

@@ -48,6 +48,7 @@ public:
         std::wstring parameters;  // its command line
         std::string md5;          // the download's hashes, checked again on the file that runs
         std::string sha256;
+        bool sha256Required = false;      // no installer runs without `sha256`
         std::wstring openId;              // the events' label
         uint32_t installWaitMs = 180000;  // how long the installer may run before it counts as "errWaitTimeout"
         CampaignSettings campaign;

@@ -1,6 +1,7 @@
 #include "utility/deployment.h"
 
 #include <deployment_defaults.h>
+#include <trust_defaults.h>
 
 #include <filesystem>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include "common/log.h"
 #include "platform/system.h"
 #include "utility/ini_file.h"
+#include "utility/signature.h"
 #include "utility/strings.h"
 #include "utility/text_codec.h"
 #include "utility/ufile.h"
@@ -52,6 +54,25 @@ void overrideHost(const IniFile& ini, const wchar_t* key, std::wstring& target) 
     }
 }
 
+// "key, key, ...": each the base64 of a raw Ed25519 public key. An unusable entry is logged and left out.
+void setTrustKeys(const std::wstring& list, Deployment& d) {
+    d.trustKeys.clear();
+    d.signaturesRequired = false;
+    std::vector<std::wstring> entries;
+    split(list, L",", entries);
+    for (std::wstring entry : entries) {
+        trim(entry);
+        if (entry.empty()) continue;
+        d.signaturesRequired = true;
+        if (auto key = decodeBase64(wideToUtf8(entry), kEd25519KeyBytes))
+            d.trustKeys.push_back(*key);
+        else
+            NLOG(L"deployment: trust key %s is not the base64 of a 32-byte key: ignored", entry);
+    }
+    if (d.signaturesRequired && d.trustKeys.empty())
+        NLOG(L"deployment: no usable trust key: no configuration document will be accepted");
+}
+
 }  // namespace
 
 Deployment Deployment::load(const std::wstring& path) {
@@ -60,6 +81,7 @@ Deployment Deployment::load(const std::wstring& path) {
     d.cdnHost = normalizedHost(utf8ToWide(NIMBARO_DEFAULT_CDN_HOST)).value_or(L"");
     d.analyticsHost = normalizedHost(utf8ToWide(NIMBARO_DEFAULT_ANALYTICS_HOST)).value_or(L"");
     d.caFile = absolutePath(utf8ToWide(NIMBARO_DEFAULT_CA_FILE), L"");
+    setTrustKeys(utf8ToWide(NIMBARO_DEFAULT_TRUST_KEYS), d);
     if (path.empty()) return d;
 
     IniFile ini(IniFile::Comments::Inline);
@@ -76,6 +98,8 @@ Deployment Deployment::load(const std::wstring& path) {
         d.caFile = absolutePath(ca, ufile::getParentDir(absolutePath(path, L"")));
         if (!d.caFile.empty() && !ufile::exists(d.caFile)) NLOG(L"deployment: ca_file %s does not exist", d.caFile);
     }
+    std::wstring keys;
+    if (ini.get(L"trust", L"keys", keys) && !keys.empty()) setTrustKeys(keys, d);
     return d;
 }
 

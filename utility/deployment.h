@@ -9,10 +9,15 @@
 //   analytics = https://127.0.0.1:8443  ; Measurement Protocol endpoint host
 //   [tls]
 //   ca_file = /path/to/test-ca.pem      ; relative paths are taken from the INI file's folder
+//   [trust]
+//   keys = <base64 key>, <base64 key>   ; Ed25519 keys that sign the configuration documents
 //
+// Trust keys default to NIMBARO_TRUST_KEYS of the build (utility/CMakeLists.txt); a file that gives keys
+// replaces them all.
 // Hosts are "http://" or "https://" addresses without a trailing "/", so callers append the path. Other
 // code reads hosts only through this.
 #include <string>
+#include <vector>
 
 namespace utility {
 
@@ -21,6 +26,10 @@ struct Deployment {
     std::wstring cdnHost;
     std::wstring analyticsHost;
     std::wstring caFile;  // absolute path of an extra trusted CA certificate (PEM), or empty
+    // The configuration documents must carry a signature by one of `trustKeys` (raw 32-byte Ed25519 keys).
+    // Set whenever keys were given, even when none of them was usable: a mistyped key fails closed.
+    bool signaturesRequired = false;
+    std::vector<std::string> trustKeys;
 
     // The settings of this process, read on first use. Any thread.
     static Deployment get();

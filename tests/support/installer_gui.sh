@@ -11,8 +11,12 @@ installer_gui_setup() {
   { cat "$fake_emulator"; printf '\n#'; head -c 200000 /dev/zero | tr '\0' 'x'; echo; } >"$WORK/served/emulator-setup"
   head -c 400000 /dev/zero >"$WORK/served/game.apk"
   printf 'icon' >"$WORK/served/game.ico"
+  # The documents are signed with the first test key, which the installer is given below.
+  local keys
+  keys="$(dirname "$server_py")"
+  printf '{"signing_keys": {"1": "%s/test-signing-key-1.pem"}, "sign_with": "1"}\n' "$keys" >"$WORK/server.json"
   /usr/bin/python3 "$server_py" --root "$WORK/served" --workdir "$WORK/server" --log "$WORK/requests.jsonl" \
-    >"$WORK/server.out" 2>&1 &
+    --config "$WORK/server.json" >"$WORK/server.out" 2>&1 &
   server_pid=$!
   trap 'kill $server_pid 2>/dev/null || true; rm -rf "$WORK"' EXIT
   gui_poll grep -q "^CA " "$WORK/server.out" || gui_fail "the test server did not start"
@@ -20,8 +24,8 @@ installer_gui_setup() {
   port="$(awk '/^PORT /{print $2}' "$WORK/server.out")"
   ca="$(awk '/^CA /{print $2}' "$WORK/server.out")"
   base="https://127.0.0.1:$port"
-  printf '[hosts]\nresource = %s\ncdn = %s\nanalytics = %s\n[tls]\nca_file = %s\n' "$base" "$base" "$base" "$ca" \
-    >"$WORK/deployment.ini"
+  printf '[hosts]\nresource = %s\ncdn = %s\nanalytics = %s\n[tls]\nca_file = %s\n[trust]\nkeys = %s\n' \
+    "$base" "$base" "$base" "$ca" "$(cat "$keys/test-signing-key-1.pub")" >"$WORK/deployment.ini"
   export NIMBARO_DEPLOYMENT="$WORK/deployment.ini" GIO_USE_PROXY_RESOLVER=dummy no_proxy=127.0.0.1,localhost
   unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY DO_NOT_TRACK GDK_GL
 
@@ -43,19 +47,25 @@ SH
 # store, whose name holds a blank, quotes and a non-ASCII letter.
 set_routes() {
   /usr/bin/python3 - "$base" "$ca" "$1" "${2:-200}" "${3:-}" "${4:-}" <<'PY'
-import json, ssl, sys, urllib.request
+import hashlib, json, os, ssl, sys, urllib.request
 base, ca, rate, status, game, address = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5], sys.argv[6]
-routes = {"/player_files/en/tavrel": {"json": {"kvr9": {"ver": "9.0.1", "url": address or base + "/setup"}}},
+served = os.path.join(os.environ["WORK"], "served")
+def sha256(name):
+    with open(os.path.join(served, name), "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+routes = {"/player_files/en/tavrel": {"json": {"kvr9": {"ver": "9.0.1", "url": address or base + "/setup",
+                                                        "sha256": sha256("emulator-setup")}}},
           "/setup": {"file": "emulator-setup", "rate": rate, "status": status}}
 if game:
     routes["/player_files/openidconfig/12345.data"] = {"json": {
         "title": "Nimbaro", "result": [{"app_download_url": base + "/game.apk", "app_package_name": "com.example.demo",
-                                        "gamename": "Demo Game", "app_icon": base + "/game.ico"}]}}
+                                        "gamename": "Demo Game", "app_icon": base + "/game.ico",
+                                        "sha256": sha256("game.apk")}]}}
     routes["/game.apk"] = {"file": "game.apk", "rate": 100000}
 if game == "store":
     routes["/player_files/openidconfig/12345.data"]["json"]["result"] = [{
         "app_download_url": base + "/game.apk", "app_package_name": "com.example.store",
-        "gamename": 'My "Store" Gäme', "from_appstore": "1"}]
+        "gamename": 'My "Store" Gäme', "from_appstore": "1", "sha256": sha256("game.apk")}]
 request = urllib.request.Request(base + "/__control", data=json.dumps({"clear": True, "routes": routes}).encode(),
                                  method="POST", headers={"Content-Type": "application/json"})
 urllib.request.urlopen(request, context=ssl.create_default_context(cafile=ca)).read()

@@ -186,6 +186,23 @@ std::string TestServer::writeDeploymentFile(const std::string& documentsHost,
     return path;
 }
 
+std::string testSigningPublicKey(int n) {
+    std::string key = readFile(NIMBARO_SOURCE_DIR "/tools/test_server/test-signing-key-" + std::to_string(n) + ".pub");
+    while (!key.empty() && (key.back() == '\n' || key.back() == ' ')) key.pop_back();
+    return key;
+}
+
+std::string testSigningConfig(int signer) {
+    const std::string keys = NIMBARO_SOURCE_DIR "/tools/test_server/test-signing-key-";
+    return R"("signing_keys": {"1": ")" + keys + R"(1.pem", "2": ")" + keys + R"(2.pem"}, "sign_with": ")" +
+           std::to_string(signer) + "\"";
+}
+
+std::string withTrustKeys(const std::string& deploymentFile, const std::string& keys) {
+    writeFile(deploymentFile, readFile(deploymentFile) + "[trust]\nkeys = " + keys + "\n");
+    return deploymentFile;
+}
+
 TestProxy::TestProxy(bool requireCredentials) {
     std::vector<std::string> argv{NIMBARO_PYTHON, NIMBARO_SOURCE_DIR "/tools/test_server/proxy.py", "--log",
                                   dir_.file("requests.jsonl")};

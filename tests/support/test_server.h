@@ -9,10 +9,10 @@
 //   ... run the code under test against server.url("/cfg") ...
 //   for (auto& r : server.requests()) ...
 //
-// Route switches (JSON, see server.py): status, body, body_b64, json, file, content_type, headers,
-// no_content_length, location (one redirect there), redirect (n hops), redirect_loop, redirect_status, rate (bytes/s),
-// stall_after, truncate_after, fail_first, fail_status, etag, last_modified, ranges, stall_at (a fraction of the file),
-// size with prefix and fill (a generated body), delay (seconds before each answer).
+// Route switches (JSON, see server.py): sign_with, tamper (with testSigningConfig), status, body, body_b64, json, file,
+// content_type, headers, no_content_length, location (one redirect there), redirect (n hops), redirect_loop,
+// redirect_status, rate (bytes/s), stall_after, truncate_after, fail_first, fail_status, etag, last_modified, ranges,
+// stall_at (a fraction of the file), size with prefix and fill (a generated body), delay (seconds before each answer).
 //
 // The constructor also makes the process connect directly (GIO_USE_PROXY_RESOLVER=dummy, no_proxy for
 // 127.0.0.1 and localhost) and never restores that. Use the object from one thread; requests() may be
@@ -113,6 +113,15 @@ private:
     std::unique_ptr<ChildProcess> child_;
     int port_ = 0;
 };
+
+// The test signing key pairs (tools/test_server/test-signing-key-<n>.pem and .pub, n = 1 or 2), for the
+// tests and the demo only. The public key as the deployment file's "[trust] keys" takes it (base64).
+std::string testSigningPublicKey(int n);
+// Config members for TestServer (inside its braces) that make it sign every document with key `signer`
+// and know both test keys (a route's "sign_with": "2" or null picks another or none).
+std::string testSigningConfig(int signer = 1);
+// `deploymentFile` with "[trust] keys = <keys, comma-separated>" appended; returns its path.
+std::string withTrustKeys(const std::string& deploymentFile, const std::string& keys);
 
 // Deterministic bytes for downloads of a known content.
 std::string patternBytes(size_t size);

@@ -2,6 +2,7 @@
 
 #include <deployment_defaults.h>
 #include <gtest/gtest.h>
+#include <trust_defaults.h>
 
 #include "support/log_capture.h"
 #include "support/test_env.h"
@@ -55,6 +56,41 @@ TEST(Deployment, UnusableHostsAndMissingFilesKeepTheDefaults) {
     writeFile(dir.file("d.ini"), "[tls]\nca_file=/no/such/ca.pem\n");
     EXPECT_EQ(Deployment::load(w(dir.file("d.ini"))).caFile, L"/no/such/ca.pem");
     EXPECT_TRUE(log.contains(L"ca_file /no/such/ca.pem does not exist")) << log.dump();
+}
+
+// A mistyped key must not turn the signature check off: keys given but none usable accept no document.
+TEST(Deployment, TrustKeysReplaceTheDefaultsAndFailClosed) {
+    const std::string keyA = "1bH/ZK9nT2jjpXxFZo+gv+9OesKR4Lo+AQWQ/IF+pyI=";
+    const std::string keyB = "eKk5vfdbnA0TZiO3OmMVhcixd9UYmy0ut+dsuQYK9oo=";
+    struct Case {
+        const char* name;
+        std::string file;
+        bool required;
+        size_t keys;
+        const wchar_t* logLine;
+    } cases[] = {
+        {"two keys, a comment after them", "[trust]\nkeys = " + keyA + " ,  " + keyB + "   ; A then B\n", true, 2, L""},
+        {"one usable, one cut short", "[trust]\nkeys=" + keyA + "," + keyB.substr(0, 40) + "\n", true, 1,
+         L"is not the base64 of a 32-byte key: ignored"},
+        {"none usable", "[trust]\nkeys=not-a-key\n", true, 0, L"no usable trust key"},
+        {"empty value keeps the build's", "[trust]\nkeys=\n", std::string(NIMBARO_DEFAULT_TRUST_KEYS) != "", 0, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        LogCapture log;
+        writeFile(dir.file("d.ini"), c.file);
+        Deployment d = Deployment::load(w(dir.file("d.ini")));
+        EXPECT_EQ(d.signaturesRequired, c.required);
+        if (c.required) {
+            EXPECT_EQ(d.trustKeys.size(), c.keys);
+        }
+        if (*c.logLine) {
+            EXPECT_TRUE(log.contains(c.logLine)) << log.dump();
+        } else {
+            EXPECT_FALSE(log.contains(L"trust key")) << log.dump();
+        }
+    }
 }
 
 TEST(Deployment, EnvironmentNamesTheFileReadOnFirstUse) {

@@ -34,6 +34,15 @@ misbehaves on request, per path. A route (JSON object) may hold:
                       request gets 206 with Content-Range (416 past the end), unless its If-Range names
                       another ETag or date than the route's, which gets the whole file (200)
 
+Signed documents: with "signing_keys" {"name": "key.pem", ...} (Ed25519 private keys, paths relative to
+this file's folder) and "sign_with" (a name) in the config, a request for "<path>.sig" that has no route
+of its own is answered with the base64 signature of exactly what "<path>" serves, made with the openssl
+command at that moment (so a route changed while the server runs stays signed). Per document route:
+
+    sign_with         the key that signs this document, or null for no signature (404)
+    tamper            ["old", "new"]: serve the document with the first "old" replaced by "new" after it
+                      was signed
+
 Routes come from --config {"routes": {"/path": {...}}, "cert_hosts": [...]} and can be changed while the
 server runs: POST /__control {"routes": {"/path": {...} or null}, "clear": true}. Control requests are not
 recorded. cert_hosts replaces the names the certificate is made for (default 127.0.0.1 and localhost).
@@ -47,6 +56,7 @@ import socket
 import ssl
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import urllib.parse
@@ -82,7 +92,10 @@ def make_certificates(folder, hosts):
 
 
 class State:
-    def __init__(self, root, log_path, routes):
+    def __init__(self, root, log_path, routes, signing):
+        self.signing_keys = signing.get("signing_keys") or {}
+        self.sign_with = signing.get("sign_with")
+        self.workdir = signing.get("workdir")
         self.root = os.path.abspath(root)
         self.log_path = log_path
         self.lock = threading.Lock()
@@ -110,6 +123,22 @@ class State:
                     self.routes.pop(path, None)
                 else:
                     self.routes[path] = r
+
+    def known(self, path):
+        with self.lock:
+            return path in self.routes
+
+    def sign(self, key_name, data):
+        """Base64 of the raw Ed25519 signature of `data`, or None without such a key."""
+        key = self.signing_keys.get(key_name) if key_name else None
+        if not key:
+            return None
+        with tempfile.NamedTemporaryFile(dir=self.workdir) as f:
+            f.write(data)
+            f.flush()
+            raw = subprocess.run(["openssl", "pkeyutl", "-sign", "-rawin", "-inkey", key, "-in", f.name],
+                                 check=True, capture_output=True).stdout
+        return base64.b64encode(raw) + b"\n"
 
     def record(self, entry):
         line = json.dumps(entry, ensure_ascii=False)
@@ -229,9 +258,39 @@ class Handler(BaseHTTPRequestHandler):
                 location = url.path + "?__hop=%d" % (hop + 1)
                 self.answer(int(route.get("redirect_status", 302)), b"", {"Location": location})
                 return
+        if url.path.endswith(".sig") and not state.known(url.path) and state.signing_keys:
+            self.serve_signature(url.path[:-len(".sig")])
+            return
         self.serve(route, url.path)
 
-    def content(self, route, path):
+    def serve_signature(self, path):
+        with self.server.state.lock:
+            route = dict(self.server.state.routes.get(path) or {})
+        content, _ = self.content(route, path, tampered=False)
+        if isinstance(content, str):
+            with open(content, "rb") as f:
+                content = f.read()
+        signature = None
+        if isinstance(content, bytes):
+            signature = self.server.state.sign(route.get("sign_with", self.server.state.sign_with), content)
+        if signature is None:
+            self.answer(404, b"not found", {"Content-Type": "text/plain"})
+        else:
+            self.answer(200, signature, {"Content-Type": "text/plain"})
+
+    def content(self, route, path, tampered=True):
+        content, ctype = self.plain_content(route, path)
+        if tampered and route.get("tamper") and isinstance(content, (bytes, str)):
+            if isinstance(content, str):
+                with open(content, "rb") as f:
+                    content = f.read()
+            old, new = (t.encode("utf-8") for t in route["tamper"])
+            if old not in content:
+                raise ValueError("tamper: %r is not in %s" % (old, path))
+            content = content.replace(old, new, 1)
+        return content, ctype
+
+    def plain_content(self, route, path):
         if "size" in route:
             return Generated(route), "application/octet-stream"
         if "body" in route:
@@ -405,7 +464,11 @@ def main():
     server = Server(("127.0.0.1", 0), Handler)
     if not config.get("plain"):
         server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
-    server.state = State(args.root, args.log, config.get("routes", {}))
+    here = os.path.dirname(os.path.abspath(args.config)) if args.config else os.getcwd()
+    signing = {"signing_keys": {name: os.path.join(here, key)
+                                for name, key in (config.get("signing_keys") or {}).items()},
+               "sign_with": config.get("sign_with"), "workdir": args.workdir}
+    server.state = State(args.root, args.log, config.get("routes", {}), signing)
     open(args.log, "a").close()
 
     print("PORT %d" % server.server_address[1], flush=True)
