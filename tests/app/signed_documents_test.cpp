@@ -133,7 +133,7 @@ TEST(SignedDocuments, AnInstallerFromTheDefaultAddressRunsOnlyWithTheSignedHash)
     } cases[] = {
         {"signed document arrives after the download started", R"(, "delay": 10)", false, 0,
          "its sha256 is checked before the installer runs"},
-        {"late signed document with another hash", R"(, "delay": 10)", true, 12, "installer changed after its check"},
+        {"late signed document with another hash", R"(, "delay": 10)", true, 12, "installer not run: its SHA256 does not match"},
         {"no signed document", R"(, "sign_with": null)", false, 12, "installer refused: no sha256 from a signed"},
     };
     for (const Case& c : cases) {
