@@ -21,8 +21,9 @@ test_jobs="${NIMBARO_TEST_JOBS:-$((jobs * 2))}"
 # Line tables are all a failing test's stack needs; full debug info doubles the compile time.
 lines_only=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
   -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DCMAKE_C_FLAGS_DEBUG="-g1")
-# The ThreadSanitizer build keeps assertions on: the UI-thread checks are what it is there to exercise.
-tsan_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1")
+# The ThreadSanitizer build keeps assertions on: the UI-thread checks are what it is there to exercise. At -O1
+# (ThreadSanitizer needs at least that) it compiles in less time than at -O2.
+tsan_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1")
 
 if [ "$quick" = 1 ]; then
   [ -f build/build.ninja ] || bash scripts/setup.sh
@@ -68,7 +69,8 @@ escape = lambda n: "".join("\\" + c if c in ".^$*+?()[]{}|\\" else c for c in n)
 print("^(" + "|".join(escape(n) for n in names) + ")$")' "$@"
 }
 
-# The ASan tree builds at low priority while the uninstrumented tests run: those mostly wait.
+# The ASan tree builds at low priority while the uninstrumented tests run: those mostly wait. A failed build
+# shows its log and ends the run.
 background_build() {
   local log="$1"
   shift
@@ -116,18 +118,36 @@ fi
 
 join_background_build "$root/build-asan.log"
 phase_done "rest of the ASan+UBSan build"
-(
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
-  export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
-  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  cd build-asan
-  ctest --output-on-failure -j "$test_jobs" --timeout 600 -E "$timing_tests"
-  ctest --output-on-failure -j "$jobs" --timeout 600 -R "$timing_tests"
-)
-phase_done "tests (ASan+UBSan)"
 
-NIMBARO_BUILD_TARGETS="${tsan_targets[*]}" bash scripts/build.sh "$root/build-tsan" -DNIMBARO_TSAN=ON "${tsan_flags[@]}"
-phase_done "TSan build"
+# ctest starts the longest tests first when it knows their times: a fresh sanitizer tree takes the
+# uninstrumented run's, so that no long test starts last.
+seed_test_times() {
+  local times="$root/build/Testing/Temporary/CTestCostData.txt"
+  if [ -f "$times" ] && [ ! -f "$1/Testing/Temporary/CTestCostData.txt" ]; then
+    mkdir -p "$1/Testing/Temporary"
+    cp "$times" "$1/Testing/Temporary/"
+  fi
+}
+seed_test_times "$root/build-asan"
+asan_tests() {
+  (
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+    export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    cd build-asan && ctest --output-on-failure --timeout 600 "$@"
+  )
+}
+# The TSan tree builds at low priority behind the ASan tests that bound nothing in seconds.
+background_build "$root/build-tsan.log" env NIMBARO_BUILD_TARGETS="${tsan_targets[*]}" \
+  bash scripts/build.sh "$root/build-tsan" -DNIMBARO_TSAN=ON "${tsan_flags[@]}"
+asan_tests -j "$test_jobs" -E "$timing_tests"
+phase_done "tests (ASan+UBSan), TSan building"
+join_background_build "$root/build-tsan.log"
+phase_done "rest of the TSan build"
+asan_tests -j "$jobs" -R "$timing_tests"
+phase_done "timed tests (ASan+UBSan)"
+
+seed_test_times "$root/build-tsan"
 (
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
   # A death test forked from a process with threads hangs under ThreadSanitizer: re-run the binary instead.
