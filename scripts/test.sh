@@ -27,7 +27,7 @@ tsan_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDE
 
 if [ "$quick" = 1 ]; then
   [ -f build/build.ninja ] || bash scripts/setup.sh
-  bash scripts/build.sh "$root/build" "${lines_only[@]}"
+  bash scripts/build.sh "$root/build" "${lines_only[@]}" -DNIMBARO_UNITY_TESTS=OFF
   stamp="$root/build/.quick-passed"
   selection="$(cd build && ctest --show-only=json-v1 | python3 "$root/scripts/quick_tests.py" "$root/build" "$stamp")"
   started="$(date +%s.%N)"

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The stand-in emulator's installer; `rate` > 0: padded to 2 MB and sent at that many bytes a second.
-void serveEmulator(TestServer& server, int rate = 0) {
+void serveEmulatorSetup(TestServer& server, int rate = 0) {
     std::string setup = readFile(NIMBARO_FAKE_EMULATOR);
     if (rate > 0) setup += "\n#" + std::string(2000000, 'x') + "\n";
     server.addFile("emulator-setup", setup);
@@ -99,7 +99,7 @@ protected:
 // other user made the install folders first: a link where the download goes, programs of theirs where the
 // emulator's go. Chosen by the free space, or named by an earlier installation in the registry.
 TEST_F(LocalTrust, AnotherUsersFoldersOnASharedDiskAreNeverUsed) {
-    serveEmulator(server);
+    serveEmulatorSetup(server);
     struct statvfs home {};
     ASSERT_EQ(::statvfs(victim.home().c_str(), &home), 0);
     uint64_t bigger = uint64_t(home.f_bavail) * home.f_frsize + (16ull << 30);
@@ -189,7 +189,7 @@ TEST_F(LocalTrust, AnotherUsersFoldersOnASharedDiskAreNeverUsed) {
 TEST_F(LocalTrust, AProgramNamedLikeADesktopShellDoesNotChooseTheUser) {
     if (platform::activeGraphicalSessionUser())
         GTEST_SKIP() << "someone's graphical session is active here: a root start rightly runs as them";
-    serveEmulator(server);
+    serveEmulatorSetup(server);
     std::string programs = work.path() + "/programs";
     fs::create_directories(programs);
     ::chmod(work.path().c_str(), 0755);
@@ -238,7 +238,7 @@ int sessionOf(int pid) {
 // A sudo start from a root shell that has a root-only file open: the run as the user gets neither that
 // file nor root's session, and its output goes nowhere rather than to root's.
 TEST_F(LocalTrust, ARootStartHandsNothingOfRootsToTheUser) {
-    serveEmulator(server, 400000);
+    serveEmulatorSetup(server, 400000);
     std::string secret = work.file("root-only");
     writeFile(secret, "root's secret\n");
     ::chmod(secret.c_str(), 0600);
@@ -268,7 +268,7 @@ TEST_F(LocalTrust, ARootStartHandsNothingOfRootsToTheUser) {
 // victim's folder there first, holds its lock and listens on its socket name: the victim's run neither
 // believes another instance runs nor hands anything over to them.
 TEST_F(LocalTrust, TheSingleInstanceNameCannotBeTakenByAnotherUser) {
-    serveEmulator(server, 400000);
+    serveEmulatorSetup(server, 400000);
     std::string temp = sharedFolder(work, "tmp");
     std::string taken = temp + "/nimbaro-" + std::to_string(victim.uid());
     std::string name = utility::wideToUtf8(kInstanceName);
@@ -316,7 +316,7 @@ TEST_F(LocalTrust, TheSingleInstanceNameCannotBeTakenByAnotherUser) {
 
 // A skin folder with a string table of someone else's beside the release build's executable is not read.
 TEST_F(LocalTrust, ASkinBesideTheReleaseBuildIsIgnored) {
-    serveEmulator(server);
+    serveEmulatorSetup(server);
     std::string shared = sharedFolder(work, "shared");
     std::string exe = shared + "/nimbaro9_en_12345_x";
     fs::copy_file(NIMBARO_INSTALLER_NO_OVERRIDES, exe);
@@ -336,7 +336,7 @@ TEST_F(LocalTrust, ASkinBesideTheReleaseBuildIsIgnored) {
 
 // The campaign's shortcut is called "Firefox" and the user has a Firefox launcher of their own.
 TEST_F(LocalTrust, TheUsersOwnLauncherOfTheSameNameIsKept) {
-    serveEmulator(server);
+    serveEmulatorSetup(server);
     server.addFile("icon.ico", "not an image");
     server.setRoute("/player_files/openidconfig/12345.data",
                     R"({"json": {"shortcutname": "Firefox", "shortcuturl": ")" + server.url("/icon.ico") + R"("}})");

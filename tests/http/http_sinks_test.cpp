@@ -12,7 +12,7 @@ using namespace testing_support;
 
 namespace {
 
-struct Progress : IHttpDownloadSink {
+struct RecordedProgress : IHttpDownloadSink {
     struct Call {
         unsigned count;
         uint64_t received, total;
@@ -30,7 +30,7 @@ protected:
     TempDir dir;
     LogCapture log;
     std::atomic<bool> stop{false};
-    Progress progress;
+    RecordedProgress progress;
     std::string path = dir.file("out.bin");
     CHttpDownload2FileSink sink{utf8ToWide(path), &stop, &progress};
     bool exists() const { return ufile::exists(utf8ToWide(path)); }

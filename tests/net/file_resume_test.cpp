@@ -16,12 +16,12 @@ using namespace testing_support;
 
 namespace {
 
-struct Client {
+struct ResumingClient {
     const char* name;
     std::function<bool(const std::string& url, const std::string& path, bool* resumed)> download;
 };
 
-const Client kClients[] = {
+const ResumingClient kResumingClients[] = {
     {"platform client",
      [](const std::string& url, const std::string& path, bool* resumed) {
          net::CHttpDownloader downloader;
@@ -73,7 +73,7 @@ TEST_F(FileResume, ACutDownloadContinuesOnlyWhereTheServerSendsTheSameFile) {
         {"ranges no longer offered", R"({"file": "v1.bin", "etag": "\"v1\""})", v1, false},
         {"the file changed", R"({"file": "v2.bin", "etag": "\"v2\"", "ranges": true})", v2, false},
     };
-    for (const auto& client : kClients) {
+    for (const auto& client : kResumingClients) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(client.name) + ": " + c.name);
             std::string path = dir.file(std::string(client.name) + c.name + ".part");
@@ -102,7 +102,7 @@ TEST_F(FileResume, ARangeTheServerCannotServeDropsThePartialFile) {
     const std::string bytes = patternBytes(300000);
     server().addFile("setup.bin", bytes);
     server().addFile("short.bin", bytes.substr(0, 100000));
-    for (const auto& client : kClients) {
+    for (const auto& client : kResumingClients) {
         SCOPED_TRACE(client.name);
         std::string path = dir.file(std::string(client.name) + ".part");
         ASSERT_TRUE(server().setRoute("/setup.bin", R"({"etag": "\"v1\"", "ranges": true, "truncate_after": 150000})"));
@@ -120,7 +120,7 @@ TEST_F(FileResume, ARangeTheServerCannotServeDropsThePartialFile) {
 TEST_F(FileResume, AFileServedWithoutValidatorIsNeverAskedInPieces) {
     const std::string bytes = patternBytes(300000);
     server().addFile("plain.bin", bytes);
-    for (const auto& client : kClients) {
+    for (const auto& client : kResumingClients) {
         SCOPED_TRACE(client.name);
         std::string path = dir.file(std::string(client.name) + ".part");
         ASSERT_TRUE(server().setRoute("/plain.bin", R"({"ranges": true, "truncate_after": 150000})"));

@@ -21,13 +21,13 @@ using namespace testing_support;
 
 namespace {
 
-struct Client {
+struct ProxiedClient {
     const char* name;
     // The body, or nullopt when the download failed.
     std::function<std::optional<std::string>(const std::string& url, const std::string& path)> download;
 };
 
-const Client kClients[] = {
+const ProxiedClient kProxiedClients[] = {
     {"platform client, file",
      [](const std::string& url, const std::string& path) -> std::optional<std::string> {
          net::CHttpDownloader downloader;
@@ -115,7 +115,7 @@ TEST_F(ThroughProxy, BothClientsDownloadThroughTheDesktopsProxy) {
     ASSERT_EQ(platform::proxyForUrl(address), proxy.url());
 
     std::string tunnel = "installer.test:" + std::to_string(server->port());
-    for (const auto& client : kClients) {
+    for (const auto& client : kProxiedClients) {
         SCOPED_TRACE(client.name);
         size_t before = proxy.connectTargets().size();
         auto body = client.download(address, dir.file("setup.bin"));
@@ -132,7 +132,7 @@ TEST_F(ThroughProxy, AProxyAskingForCredentialsFailsTheDownloadWithAClearLogLine
     TestProxy proxy(true);
     ASSERT_TRUE(proxy.ok());
     useProxy(proxy);
-    for (const auto& client : kClients) {
+    for (const auto& client : kProxiedClients) {
         SCOPED_TRACE(client.name);
         LogCapture log;
         EXPECT_FALSE(client.download(address, dir.file("refused.bin")).has_value());

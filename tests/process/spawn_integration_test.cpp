@@ -25,6 +25,7 @@ namespace {
 using testing_support::readFile;
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
+using testing_support::w;
 using Clock = std::chrono::steady_clock;
 
 std::mutex g_logLock;
@@ -33,8 +34,6 @@ void captureSink(const char*, int, const wchar_t* text) {
     std::lock_guard<std::mutex> lock(g_logLock);
     g_logged.emplace_back(text);
 }
-
-std::wstring w(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "utility/text_codec.h"
+
 namespace testing_support {
+
+// UTF-8 text as the wide strings of the download and file interfaces.
+inline std::wstring w(const std::string& s) { return utility::utf8ToWide(s); }
 
 // A fresh folder under the temp folder, removed with its contents at destruction.
 class TempDir {

@@ -13,8 +13,6 @@ using namespace testing_support;
 
 namespace {
 
-std::wstring w(const std::string& s) { return utility::utf8ToWide(s); }
-
 TEST(Deployment, BuiltInDefaultsWithoutAFile) {
     Deployment d = Deployment::load(L"");
     EXPECT_EQ(d.resourceHost, w(NIMBARO_DEFAULT_RESOURCE_HOST));

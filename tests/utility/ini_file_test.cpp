@@ -13,8 +13,6 @@ using namespace testing_support;
 
 namespace {
 
-std::wstring w(const std::string& s) { return utility::utf8ToWide(s); }
-
 TEST(IniFile, ReadsSectionsKeysAndComments) {
     IniFile ini;
     ini.parse(

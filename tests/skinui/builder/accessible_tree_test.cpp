@@ -18,7 +18,7 @@ namespace st = platform::accessiblestate;
 
 // 300 x 120: a title bar with an icon-only button, then a row with a check box, its sentence, a link and a
 // push button, a progress bar, a hidden button and an edit.
-const wchar_t kLayout[] =
+const wchar_t kAccessibleLayout[] =
     LR"(<Window size="300,120">
   <VerticalLayout>
     <HorizontalLayout height="30">
@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(AccessibleTree, EveryVisibleControlWithItsRoleNameStatesAndValueInReadingOrder) {
-    auto window = open(kLayout);
+    auto window = open(kAccessibleLayout);
     // Handed to the window with each paint.
     EXPECT_EQ(lines(platform::accessibleTree(window->GetHWND())),
               (std::vector<std::string>{
@@ -73,7 +73,7 @@ TEST_F(AccessibleTree, EveryVisibleControlWithItsRoleNameStatesAndValueInReading
 }
 
 TEST_F(AccessibleTree, ChangesReachTheListAndTheActionPressesTheControl) {
-    auto window = open(kLayout);
+    auto window = open(kAccessibleLayout);
     find(*window, L"box")->AddCustomAttribute(L"accessiblename", L"I <b>agree</b>");
     static_cast<CProgressUI*>(find(*window, L"bar"))->SetValue(200);
     window->headless().pressKey(platform::Key::Tab);

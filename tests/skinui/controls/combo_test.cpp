@@ -17,7 +17,7 @@ using namespace toolkit_test;
 using Lines = std::vector<std::string>;
 
 // "lang" sits at the top left of the window: 200 x 30, its text 40 pixels in.
-const wchar_t kLayout[] =
+const wchar_t kComboLayout[] =
     LR"(<Window size="400,300">
   <VerticalLayout name="root">
     <Combo name="lang" width="200" height="30" textpadding="40,2,4,2" dropboxsize="0,120"
@@ -100,7 +100,7 @@ protected:
 TEST_F(Combo, MarkupMakesItemsThatAreNotLaidOutInsideTheCombo) {
     EXPECT_TRUE(CControlFactory::Instance().IsRegistered(L"CComboUI"));
     EXPECT_TRUE(CControlFactory::Instance().IsRegistered(L"CListLabelElementUI"));
-    auto window = HeadlessToolkitTest::open(kLayout);
+    auto window = HeadlessToolkitTest::open(kComboLayout);
     CComboUI* lang = combo(*window, L"lang");
     ASSERT_NE(lang, nullptr);
     ASSERT_EQ(lang->GetCount(), 4);
@@ -118,7 +118,7 @@ TEST_F(Combo, MarkupMakesItemsThatAreNotLaidOutInsideTheCombo) {
 }
 
 TEST_F(Combo, AttributesAreParsed) {
-    auto window = HeadlessToolkitTest::open(kLayout);
+    auto window = HeadlessToolkitTest::open(kComboLayout);
     CComboUI* lang = combo(*window, L"lang");
     ASSERT_NE(lang, nullptr);
     EXPECT_EQ(lang->GetTextPadding(), (SkinRect{40, 2, 4, 2}));
@@ -162,7 +162,7 @@ TEST_F(Combo, AttributesAreParsed) {
 }
 
 TEST_F(Combo, SelectItemNotifiesOnlyChanges) {
-    auto window = HeadlessToolkitTest::open(kLayout);
+    auto window = HeadlessToolkitTest::open(kComboLayout);
     CComboUI* lang = combo(*window, L"lang");
     ASSERT_NE(lang, nullptr);
     struct Case {
@@ -199,7 +199,7 @@ TEST_F(Combo, SelectItemNotifiesOnlyChanges) {
 }
 
 TEST_F(Combo, ShowsTheSelectedTextInsideItsTextPadding) {
-    auto window = HeadlessToolkitTest::open(kLayout);
+    auto window = HeadlessToolkitTest::open(kComboLayout);
     CComboUI* lang = combo(*window, L"lang");
     ASSERT_NE(lang, nullptr);
     const SkinRect& rc = lang->GetPos();
@@ -218,7 +218,7 @@ TEST_F(Combo, ShowsTheSelectedTextInsideItsTextPadding) {
 }
 
 TEST_F(Combo, AClickOpensTheDropDownAndAClickOnAnItemChoosesIt) {
-    auto window = HeadlessToolkitTest::open(kLayout);
+    auto window = HeadlessToolkitTest::open(kComboLayout);
     CComboUI* lang = combo(*window, L"lang");
     ASSERT_NE(lang, nullptr);
     lang->SelectItem(0);
@@ -259,7 +259,7 @@ TEST_F(Combo, AClickOpensTheDropDownAndAClickOnAnItemChoosesIt) {
 }
 
 TEST_F(Combo, TheDropDownPaintsEachItemInItsState) {
-    auto window = HeadlessToolkitTest::open(kLayout);
+    auto window = HeadlessToolkitTest::open(kComboLayout);
     CComboUI* lang = combo(*window, L"lang");
     ASSERT_NE(lang, nullptr);
     lang->SelectItem(0);
@@ -297,7 +297,7 @@ TEST_F(Combo, TheDropDownPaintsEachItemInItsState) {
 }
 
 TEST_F(Combo, ADisabledItemInTheDropDownIsNotChosen) {
-    auto window = HeadlessToolkitTest::open(kLayout);
+    auto window = HeadlessToolkitTest::open(kComboLayout);
     CComboUI* lang = combo(*window, L"lang");
     ASSERT_NE(lang, nullptr);
     open(*window, lang);
@@ -321,7 +321,7 @@ TEST_F(Combo, TheDropDownClosesWithoutAChange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        auto window = HeadlessToolkitTest::open(kLayout);
+        auto window = HeadlessToolkitTest::open(kComboLayout);
         CComboUI* lang = combo(*window, L"lang");
         ASSERT_NE(lang, nullptr);
         lang->SelectItem(1);
@@ -339,7 +339,7 @@ TEST_F(Combo, TheDropDownClosesWithoutAChange) {
 }
 
 TEST_F(Combo, KeysOpenTheDropDownAndMoveTheSelection) {
-    auto window = HeadlessToolkitTest::open(kLayout);
+    auto window = HeadlessToolkitTest::open(kComboLayout);
     CComboUI* lang = combo(*window, L"lang");
     ASSERT_NE(lang, nullptr);
     lang->SetFocus();
@@ -383,7 +383,7 @@ TEST_F(Combo, KeysOpenTheDropDownAndMoveTheSelection) {
 }
 
 TEST_F(Combo, AnEmptyComboOpensAnEmptyDropDown) {
-    auto window = HeadlessToolkitTest::open(kLayout);
+    auto window = HeadlessToolkitTest::open(kComboLayout);
     CComboUI* empty = combo(*window, L"empty");
     ASSERT_NE(empty, nullptr);
     open(*window, empty);
@@ -418,7 +418,7 @@ TEST_F(Combo, TheDropDownIsPlacedBelowOrAboveAtItsSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform::setHeadlessWorkArea(c.work);
-        auto window = HeadlessToolkitTest::open(kLayout);
+        auto window = HeadlessToolkitTest::open(kComboLayout);
         CComboUI* box = combo(*window, c.combo);
         ASSERT_NE(box, nullptr);
         window->GetHWND()->setBounds({0, c.windowTop, 400, c.windowTop + 300});
@@ -433,7 +433,7 @@ TEST_F(Combo, TheDropDownIsPlacedBelowOrAboveAtItsSize) {
 }
 
 TEST_F(Combo, ItemsThatDoNotFitScroll) {
-    auto window = HeadlessToolkitTest::open(kLayout);
+    auto window = HeadlessToolkitTest::open(kComboLayout);
     CComboUI* longer = combo(*window, L"long");
     ASSERT_NE(longer, nullptr);
     for (int i = 0; i < 12; ++i) {
@@ -461,7 +461,7 @@ TEST_F(Combo, ItemsThatDoNotFitScroll) {
 }
 
 TEST_F(Combo, AddingAndRemovingKeepTheSelectionOnItsItem) {
-    auto window = HeadlessToolkitTest::open(kLayout);
+    auto window = HeadlessToolkitTest::open(kComboLayout);
     CComboUI* lang = combo(*window, L"lang");
     ASSERT_NE(lang, nullptr);
     CControlUI* it = lang->GetItemAt(3);
@@ -512,7 +512,7 @@ TEST_F(Combo, TheOwnerWindowGoingAwayTakesAnOpenDropDown) {
     };
     for (const Case& c : {Case{"closed", false}, Case{"deleted", true}}) {
         SCOPED_TRACE(c.how);
-        auto window = HeadlessToolkitTest::open(kLayout);
+        auto window = HeadlessToolkitTest::open(kComboLayout);
         CComboUI* lang = combo(*window, L"lang");
         ASSERT_NE(lang, nullptr);
         open(*window, lang);
@@ -532,7 +532,7 @@ TEST_F(Combo, TheOwnerWindowGoingAwayTakesAnOpenDropDown) {
 }
 
 TEST_F(Combo, AComboRemovedWhileOpenLetsItsDropDownClose) {
-    auto window = HeadlessToolkitTest::open(kLayout);
+    auto window = HeadlessToolkitTest::open(kComboLayout);
     CComboUI* lang = combo(*window, L"lang");
     ASSERT_NE(lang, nullptr);
     open(*window, lang);

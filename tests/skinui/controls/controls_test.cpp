@@ -14,7 +14,7 @@ namespace {
 using namespace toolkit_test;
 using Lines = std::vector<std::string>;
 
-const wchar_t kLayout[] =
+const wchar_t kControlsLayout[] =
     LR"(<Window size="400,300">
   <VerticalLayout name="root">
     <HorizontalLayout height="40">
@@ -46,7 +46,7 @@ T* as(TestWindow& window, const std::wstring& name) {
 }
 
 TEST_F(Controls, AButtonClicksOnlyWhenPressedAndReleasedInside) {
-    auto window = open(kLayout);
+    auto window = open(kControlsLayout);
     clickOn(*window, L"ok");
     EXPECT_EQ(notesOf(*window, {"click"}), Lines{"click ok"});
 
@@ -68,7 +68,7 @@ TEST_F(Controls, AButtonClicksOnlyWhenPressedAndReleasedInside) {
 }
 
 TEST_F(Controls, GroupedOptionsSelectOneAndUngroupedOnesToggle) {
-    auto window = open(kLayout);
+    auto window = open(kControlsLayout);
     auto* en = as<COptionUI>(*window, L"en");
     auto* zh = as<COptionUI>(*window, L"zh");
     ASSERT_TRUE(en && zh);
@@ -113,7 +113,7 @@ TEST_F(Controls, GroupedOptionsSelectOneAndUngroupedOnesToggle) {
 }
 
 TEST_F(Controls, ProgressKeepsItsValueInsideItsBounds) {
-    auto window = open(kLayout);
+    auto window = open(kControlsLayout);
     auto* bar = as<CProgressUI>(*window, L"bar");
     ASSERT_NE(bar, nullptr);
     int width = RectWidth(bar->GetPos());
@@ -142,7 +142,7 @@ TEST_F(Controls, ProgressKeepsItsValueInsideItsBounds) {
 }
 
 TEST_F(Controls, AnEditTakesTypedTextWhileFocused) {
-    auto window = open(kLayout);
+    auto window = open(kControlsLayout);
     auto* path = as<CEditUI>(*window, L"path");
     window->headless().typeText(L"x");
     settle(*window);
@@ -166,7 +166,7 @@ TEST_F(Controls, AnEditTakesTypedTextWhileFocused) {
 }
 
 TEST_F(Controls, AnEditRefusesTheCharacterBeyondItsMaximumAndLettersWhenNumeric) {
-    auto window = open(kLayout);
+    auto window = open(kControlsLayout);
     auto* path = as<CEditUI>(*window, L"path");
     path->SetText(std::wstring(254, L'a'));
     clickOn(*window, L"path");
@@ -188,7 +188,7 @@ TEST_F(Controls, AnEditRefusesTheCharacterBeyondItsMaximumAndLettersWhenNumeric)
 // The limit is for typing: a long path set by code stays whole through focus and "killfocus", and only
 // typing on top of it is refused.
 TEST_F(Controls, AnEditKeepsATextSetByCodeBeyondItsMaximum) {
-    auto window = open(kLayout);
+    auto window = open(kControlsLayout);
     auto* path = as<CEditUI>(*window, L"path");
     auto* port = as<CEditUI>(*window, L"port");
     const std::wstring longPath = L"/home/someone/" + std::wstring(300, L'd') + L"/Nimbaro";
@@ -211,7 +211,7 @@ TEST_F(Controls, AnEditKeepsATextSetByCodeBeyondItsMaximum) {
 }
 
 TEST_F(Controls, AnEditSelectsReplacesAndPlacesItsCaretWhereClicked) {
-    auto window = open(kLayout);
+    auto window = open(kControlsLayout);
     auto* path = as<CEditUI>(*window, L"path");
     path->SetText(L"hello world");
     settle(*window);
@@ -266,7 +266,7 @@ TEST_F(Controls, AnEditSelectsReplacesAndPlacesItsCaretWhereClicked) {
 }
 
 TEST_F(Controls, AnEditCopiesCutsAndPastesThroughTheClipboard) {
-    auto window = open(kLayout);
+    auto window = open(kControlsLayout);
     auto* path = as<CEditUI>(*window, L"path");
     auto* port = as<CEditUI>(*window, L"port");
     auto key = [&](char letter) {
@@ -317,7 +317,7 @@ TEST_F(Controls, AnEditCopiesCutsAndPastesThroughTheClipboard) {
 }
 
 TEST_F(Controls, AnEditShowsTheCompositionAtTheCaretAndKeepsTheCaretInView) {
-    auto window = open(kLayout);
+    auto window = open(kControlsLayout);
     auto* path = as<CEditUI>(*window, L"path");
     clickOn(*window, L"path");
     window->headless().pressKey(platform::Key::End);
@@ -450,7 +450,7 @@ TEST_F(Controls, ThePointerShowsAHandOverLinksAndHandButtonsAndABeamOverEdits) {
 }
 
 TEST_F(Controls, AClickOnALinkOfATextReportsWhichLink) {
-    auto window = open(kLayout);
+    auto window = open(kControlsLayout);
     auto* terms = as<CTextUI>(*window, L"terms");
     ASSERT_NE(terms, nullptr);
     ASSERT_EQ(terms->GetLinks().size(), 1u);

@@ -21,7 +21,7 @@ namespace {
 using namespace toolkit_test;
 using Lines = std::vector<std::string>;
 
-const wchar_t kLayout[] =
+const wchar_t kRichEditLayout[] =
     LR"(<Window size="400,320">
   <Font id="1" name="Sans" size="1000"/>
   <VerticalLayout name="root" bkcolor="#FFFFFFFF">
@@ -88,7 +88,7 @@ int inkIn(const Snapshot& shot, const SkinRect& r) {
 }
 
 TEST_F(RichEdit, TheBarShowsOnlyForTextTallerThanTheViewWithTheExcessAsRange) {
-    auto window = open(kLayout);
+    auto window = open(kRichEditLayout);
     auto* licence = richEdit(*window, L"licence");
     ASSERT_NE(licence, nullptr);
     CScrollBarUI* bar = licence->GetVerticalScrollBar();
@@ -126,7 +126,7 @@ TEST_F(RichEdit, TheBarShowsOnlyForTextTallerThanTheViewWithTheExcessAsRange) {
 }
 
 TEST_F(RichEdit, WheelAndKeysScrollTheDrawnTextAndStopAtTheEnds) {
-    auto window = open(kLayout);
+    auto window = open(kRichEditLayout);
     auto* licence = richEdit(*window, L"licence");
     ASSERT_NE(licence, nullptr);
     licence->SetText(licenceText(40));
@@ -198,7 +198,7 @@ TEST_F(RichEdit, WheelAndKeysScrollTheDrawnTextAndStopAtTheEnds) {
 }
 
 TEST_F(RichEdit, ReadOnlyRefusesEditingWhileAnEditableOneReportsItsChanges) {
-    auto window = open(kLayout);
+    auto window = open(kRichEditLayout);
     auto* licence = richEdit(*window, L"licence");
     auto* note = richEdit(*window, L"note");
     ASSERT_TRUE(licence && note);
@@ -285,7 +285,7 @@ TEST_F(RichEdit, ReadOnlyRefusesEditingWhileAnEditableOneReportsItsChanges) {
 }
 
 TEST_F(RichEdit, SingleLineKeepsOneLineAndTurnsReturnIntoANotificationOnly) {
-    auto window = open(kLayout);
+    auto window = open(kRichEditLayout);
     auto* line = richEdit(*window, L"line");
     ASSERT_NE(line, nullptr);
     EXPECT_FALSE(line->IsMultiLine());
@@ -359,7 +359,7 @@ TEST(RichEditAttributes, EachAttributeReachesItsSetting) {
 }
 
 TEST_F(RichEdit, TextIsDrawnInsideThePaddingAndNeverOutsideTheControl) {
-    auto window = open(kLayout);
+    auto window = open(kRichEditLayout);
     auto* clip = richEdit(*window, L"clip");
     ASSERT_NE(clip, nullptr);
     const SkinRect item = clip->GetPos();
@@ -409,7 +409,7 @@ TEST_F(RichEdit, TextIsDrawnInsideThePaddingAndNeverOutsideTheControl) {
 }
 
 TEST_F(RichEdit, HostileTextAndFontsAreLaidOutInBoundedTime) {
-    auto window = open(kLayout);
+    auto window = open(kRichEditLayout);
     auto* licence = richEdit(*window, L"licence");
     ASSERT_NE(licence, nullptr);
 

@@ -9,13 +9,14 @@
 #include "skinui/core/scroll_bar.h"
 #include "skinui/render/render_image.h"
 #include "support/skinui/headless_window.h"
+#include "support/skinui/pixels.h"
 #include "support/test_env.h"
 
 namespace {
 
 using namespace toolkit_test;
 using Part = CScrollBarUI::Part;
-using State = CScrollBarUI::ImageState;
+using BarState = CScrollBarUI::ImageState;
 
 std::string str(const SkinRect& r) {
     char text[64];
@@ -27,7 +28,7 @@ platform::Point centre(const SkinRect& r) { return {(r.left + r.right) / 2, (r.t
 
 // Layout: a list of eight 50-pixel rows in a 200-pixel high box (range 200) with its own bar at x 104..120;
 // beside it a free vertical bar at {120,0,136,132} and a free horizontal one at {120,132,220,148}.
-const wchar_t kLayout[] =
+const wchar_t kScrollBarLayout[] =
     LR"(<Window size="240,200">
   <HorizontalLayout>
     <VerticalLayout name="list" width="120" vscrollbar="true">
@@ -219,7 +220,7 @@ TEST(ScrollBarLayout, PartsFollowRangeAndPosition) {
 // ---- mouse ----
 
 TEST_F(ScrollBars, AHeldButtonStepsByTheLineAndRepeatsUntilReleased) {
-    auto window = open(kLayout);
+    auto window = open(kScrollBarLayout);
     CScrollBarUI* free = bar(*window, L"free");
     ASSERT_NE(free, nullptr);
     const platform::Point down = centre(free->GetParts().button2);
@@ -255,7 +256,7 @@ TEST_F(ScrollBars, AHeldButtonStepsByTheLineAndRepeatsUntilReleased) {
 }
 
 TEST_F(ScrollBars, AClickOnTheTrackPagesTowardsIt) {
-    auto window = open(kLayout);
+    auto window = open(kScrollBarLayout);
     CScrollBarUI* free = bar(*window, L"free");
     ASSERT_NE(free, nullptr);
     ASSERT_EQ(free->PageSize(), 132);
@@ -279,7 +280,7 @@ TEST_F(ScrollBars, AClickOnTheTrackPagesTowardsIt) {
 
 // Repeat ticks sent by hand, with the pointer where the test puts it.
 TEST_F(ScrollBars, RepeatingGoesOnOnlyWhileThePointerIsWhereItPressed) {
-    auto window = open(kLayout);
+    auto window = open(kScrollBarLayout);
     CScrollBarUI* free = bar(*window, L"free");
     ASSERT_NE(free, nullptr);
     auto ticks = [&](int count, platform::Point at) {
@@ -317,7 +318,7 @@ TEST_F(ScrollBars, RepeatingGoesOnOnlyWhileThePointerIsWhereItPressed) {
 }
 
 TEST_F(ScrollBars, DraggingTheThumbMovesThePositionProportionally) {
-    auto window = open(kLayout);
+    auto window = open(kScrollBarLayout);
     struct Case {
         const wchar_t* name;
         int moved;  // pixels along the bar
@@ -350,7 +351,7 @@ TEST_F(ScrollBars, DraggingTheThumbMovesThePositionProportionally) {
 }
 
 TEST_F(ScrollBars, HotStatesFollowThePointer) {
-    auto window = open(kLayout);
+    auto window = open(kScrollBarLayout);
     CScrollBarUI* free = bar(*window, L"free");
     ASSERT_NE(free, nullptr);
     const TScrollBarParts parts = free->GetParts();
@@ -377,7 +378,7 @@ TEST_F(ScrollBars, HotStatesFollowThePointer) {
 }
 
 TEST_F(ScrollBars, TheWheelOverABarScrollsItsAxisByLines) {
-    auto window = open(kLayout);
+    auto window = open(kScrollBarLayout);
     CScrollBarUI* hfree = bar(*window, L"hfree");
     ASSERT_NE(hfree, nullptr);
     hfree->SetAttribute(L"scrollunit", L"2");
@@ -414,7 +415,7 @@ TEST_F(ScrollBars, TheWheelOverABarScrollsItsAxisByLines) {
 // ---- with an owner ----
 
 TEST_F(ScrollBars, AContainersBarMovesTheContent) {
-    auto window = open(kLayout);
+    auto window = open(kScrollBarLayout);
     CScrollBarUI* vbar = listBar(*window);
     ASSERT_NE(vbar, nullptr);
     ASSERT_TRUE(vbar->IsVisible());
@@ -472,7 +473,7 @@ TEST_F(ScrollBars, AContainersBarMovesTheContent) {
 // ---- model ----
 
 TEST_F(ScrollBars, PositionStaysInsideTheRange) {
-    auto window = open(kLayout);
+    auto window = open(kScrollBarLayout);
     CScrollBarUI* free = bar(*window, L"free");
     ASSERT_NE(free, nullptr);
     struct Case {
@@ -510,11 +511,11 @@ TEST_F(ScrollBars, PositionStaysInsideTheRange) {
 TEST(ScrollBarAttributes, AreParsed) {
     CScrollBarUI bar;
     // Built-in images until a skin says otherwise: four 8 x 8 states side by side.
-    EXPECT_EQ(bar.GetImage(Part::Button1, State::Normal),
+    EXPECT_EQ(bar.GetImage(Part::Button1, BarState::Normal),
               L"file='scroll_button1.png' source='0,0,8,8' mask='#FFFF00FF'");
-    EXPECT_EQ(bar.GetImage(Part::Thumb, State::Hot), L"file='scroll_thumb.png' source='8,0,16,8' mask='#FFFF00FF'");
-    EXPECT_EQ(bar.GetImage(Part::Rail, State::Pushed), L"file='scroll_tail.png' source='16,0,24,8' mask='#FFFF00FF'");
-    EXPECT_EQ(bar.GetImage(Part::Bk, State::Disabled), L"file='scroll_back.png' source='24,0,32,8' mask='#FFFF00FF'");
+    EXPECT_EQ(bar.GetImage(Part::Thumb, BarState::Hot), L"file='scroll_thumb.png' source='8,0,16,8' mask='#FFFF00FF'");
+    EXPECT_EQ(bar.GetImage(Part::Rail, BarState::Pushed), L"file='scroll_tail.png' source='16,0,24,8' mask='#FFFF00FF'");
+    EXPECT_EQ(bar.GetImage(Part::Bk, BarState::Disabled), L"file='scroll_back.png' source='24,0,32,8' mask='#FFFF00FF'");
 
     bar.ApplyAttributeList(
         L"value=\"300\" range=\"400\" linesize=\"12\" scrollunit=\"3\" showbutton1=\"false\" "
@@ -537,8 +538,8 @@ TEST(ScrollBarAttributes, AreParsed) {
                                                      {L"thumb", Part::Thumb},
                                                      {L"rail", Part::Rail},
                                                      {L"bk", Part::Bk}};
-    const std::pair<const wchar_t*, State> states[] = {
-        {L"normal", State::Normal}, {L"hot", State::Hot}, {L"pushed", State::Pushed}, {L"disabled", State::Disabled}};
+    const std::pair<const wchar_t*, BarState> states[] = {
+        {L"normal", BarState::Normal}, {L"hot", BarState::Hot}, {L"pushed", BarState::Pushed}, {L"disabled", BarState::Disabled}};
     for (const auto& [partName, part] : parts) {
         for (const auto& [stateName, state] : states) {
             const std::wstring name = std::wstring(partName) + stateName + L"image";
@@ -569,8 +570,8 @@ TEST_F(ScrollBars, ASkinsDefaultListsStyleAContainersBars) {
     CScrollBarUI* hbar = list->GetHorizontalScrollBar();
     ASSERT_TRUE(vbar && hbar);
     EXPECT_EQ(vbar->GetLineSize(), 20);
-    EXPECT_EQ(vbar->GetImage(Part::Thumb, State::Normal), L"v.png");
-    EXPECT_EQ(vbar->GetImage(Part::Thumb, State::Hot), L"file='scroll_thumb.png' source='8,0,16,8' mask='#FFFF00FF'");
+    EXPECT_EQ(vbar->GetImage(Part::Thumb, BarState::Normal), L"v.png");
+    EXPECT_EQ(vbar->GetImage(Part::Thumb, BarState::Hot), L"file='scroll_thumb.png' source='8,0,16,8' mask='#FFFF00FF'");
     EXPECT_EQ(hbar->GetThumbColor(), 0xFF00FF00u);
     EXPECT_FALSE(hbar->IsShowButton2());
     EXPECT_EQ(hbar->GetLineSize(), 3) << "the container's style comes after the default list";
@@ -587,14 +588,8 @@ uint32_t pixel(TestWindow& window, platform::Point p) {
     return reinterpret_cast<const uint32_t*>(row)[p.x];
 }
 
-std::string hex(uint32_t p) {
-    char text[16];
-    std::snprintf(text, sizeof text, "#%08X", p);
-    return text;
-}
-
 // A distinct opaque colour for each part and state of the test strips.
-uint32_t stripColor(Part part, State state) {
+uint32_t stripColor(Part part, BarState state) {
     return 0xFF000000u | uint32_t(40 + 40 * int(part)) << 16 | uint32_t(50 + 50 * int(state)) << 8 | 0x30u;
 }
 
@@ -610,7 +605,7 @@ void registerStrips() {
         std::vector<uint8_t> rgba;
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 32; ++x) {
-                uint32_t c = stripColor(part, State(x / 8));
+                uint32_t c = stripColor(part, BarState(x / 8));
                 if (part == Part::Rail && x % 8 < 4) c = 0xFFFF00FF;
                 rgba.insert(rgba.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 24)});
             }
@@ -620,7 +615,7 @@ void registerStrips() {
 }
 
 TEST_F(ScrollBars, WithoutImageFilesABarDrawsNothingOfItsOwn) {
-    auto window = open(kLayout);
+    auto window = open(kScrollBarLayout);
     CScrollBarUI* free = bar(*window, L"free");
     ASSERT_NE(free, nullptr);
     const SkinRect r = free->GetPos();
@@ -633,7 +628,7 @@ TEST_F(ScrollBars, WithoutImageFilesABarDrawsNothingOfItsOwn) {
 
 TEST_F(ScrollBars, EachPartPaintsTheImageOfItsState) {
     registerStrips();
-    auto window = open(kLayout);
+    auto window = open(kScrollBarLayout);
     CScrollBarUI* free = bar(*window, L"free");
     ASSERT_NE(free, nullptr);
     const TScrollBarParts parts = free->GetParts();
@@ -645,7 +640,7 @@ TEST_F(ScrollBars, EachPartPaintsTheImageOfItsState) {
     struct Expect {
         platform::Point at;
         Part part;
-        State state;
+        BarState state;
     };
     auto check = [&](const char* what, std::initializer_list<Expect> expects) {
         SCOPED_TRACE(what);
@@ -654,40 +649,40 @@ TEST_F(ScrollBars, EachPartPaintsTheImageOfItsState) {
         }
     };
 
-    check("at rest, at the top", {{button1, Part::Button1, State::Disabled},
-                                  {button2, Part::Button2, State::Normal},
-                                  {thumbOnly, Part::Thumb, State::Normal},
-                                  {railLeft, Part::Thumb, State::Normal},
-                                  {railRight, Part::Rail, State::Normal},
-                                  {bare, Part::Bk, State::Normal}});
+    check("at rest, at the top", {{button1, Part::Button1, BarState::Disabled},
+                                  {button2, Part::Button2, BarState::Normal},
+                                  {thumbOnly, Part::Thumb, BarState::Normal},
+                                  {railLeft, Part::Thumb, BarState::Normal},
+                                  {railRight, Part::Rail, BarState::Normal},
+                                  {bare, Part::Bk, BarState::Normal}});
 
     window->headless().mouseMove(thumbOnly.x, thumbOnly.y);
     settle(*window);
-    check("hovering the thumb", {{button2, Part::Button2, State::Normal},
-                                 {thumbOnly, Part::Thumb, State::Hot},
-                                 {railRight, Part::Rail, State::Hot},
-                                 {bare, Part::Bk, State::Hot}});
+    check("hovering the thumb", {{button2, Part::Button2, BarState::Normal},
+                                 {thumbOnly, Part::Thumb, BarState::Hot},
+                                 {railRight, Part::Rail, BarState::Hot},
+                                 {bare, Part::Bk, BarState::Hot}});
 
     press(*window, button2);
-    check("holding button 2", {{button1, Part::Button1, State::Normal},
-                               {button2, Part::Button2, State::Pushed},
-                               {bare, Part::Bk, State::Pushed}});
+    check("holding button 2", {{button1, Part::Button1, BarState::Normal},
+                               {button2, Part::Button2, BarState::Pushed},
+                               {bare, Part::Bk, BarState::Pushed}});
     release(*window, button2);
 
     free->SetScrollPos(free->GetScrollRange());
     free->SetEnabled(false);
     settle(*window);
     const TScrollBarParts end = free->GetParts();
-    check("disabled at the end", {{button1, Part::Button1, State::Disabled},
-                                  {button2, Part::Button2, State::Disabled},
-                                  {{end.thumb.right - 3, centre(end.thumb).y}, Part::Rail, State::Disabled},
-                                  {{end.thumb.left + 1, end.thumb.top + 1}, Part::Thumb, State::Disabled},
-                                  {{128, 50}, Part::Bk, State::Disabled}});
+    check("disabled at the end", {{button1, Part::Button1, BarState::Disabled},
+                                  {button2, Part::Button2, BarState::Disabled},
+                                  {{end.thumb.right - 3, centre(end.thumb).y}, Part::Rail, BarState::Disabled},
+                                  {{end.thumb.left + 1, end.thumb.top + 1}, Part::Thumb, BarState::Disabled},
+                                  {{128, 50}, Part::Bk, BarState::Disabled}});
 
     // A part without images shows its colour.
     CScrollBarUI* hfree = bar(*window, L"hfree");
     ASSERT_NE(hfree, nullptr);
-    for (State state : {State::Normal, State::Hot, State::Pushed, State::Disabled}) {
+    for (BarState state : {BarState::Normal, BarState::Hot, BarState::Pushed, BarState::Disabled}) {
         hfree->SetImage(Part::Thumb, state, L"");
         hfree->SetImage(Part::Rail, state, L"");
     }

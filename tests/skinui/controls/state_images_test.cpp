@@ -11,6 +11,7 @@
 #include "skinui/controls/button.h"
 #include "skinui/render/render_image.h"
 #include "support/skinui/headless_window.h"
+#include "support/skinui/pixels.h"
 #include "support/test_env.h"
 #include "utility/text_codec.h"
 
@@ -28,7 +29,7 @@ const std::pair<const char*, uint32_t> kPictures[] = {
 // The standard image: four pictures side by side (normal, hot, pushed or focused, disabled).
 const uint32_t kStandardParts[4] = {0xFF604020, 0xFFA06040, 0xFF406080, 0xFF204060};
 
-const wchar_t kLayout[] =
+const wchar_t kStateImagesLayout[] =
     LR"(<Window size="420,200">
   <VerticalLayout>
     <HorizontalLayout height="40">
@@ -49,12 +50,12 @@ const wchar_t kLayout[] =
   </VerticalLayout>
 </Window>)";
 
-enum class State { Normal, Hot, Pushed, Focused, Disabled, Selected, SelectedHot, SelectedDisabled };
+enum class ControlState { Normal, Hot, Pushed, Focused, Disabled, Selected, SelectedHot, SelectedDisabled };
 
 struct StateCase {
     const char* name;
     const wchar_t* control;
-    State state;
+    ControlState state;
     uint32_t color;
 };
 
@@ -90,25 +91,25 @@ protected:
         cairo_surface_destroy(s);
     }
 
-    void enter(TestWindow& window, const std::wstring& name, State state) {
+    void enter(TestWindow& window, const std::wstring& name, ControlState state) {
         CControlUI* control = find(window, name);
         ASSERT_NE(control, nullptr);
         auto* option = dynamic_cast<COptionUI*>(control);
-        if (state == State::Selected || state == State::SelectedHot || state == State::SelectedDisabled) {
+        if (state == ControlState::Selected || state == ControlState::SelectedHot || state == ControlState::SelectedDisabled) {
             ASSERT_NE(option, nullptr);
             option->Selected(true, false);
         }
         platform::Point centre = centreOf(window, name);
         switch (state) {
-            case State::Hot:
-            case State::SelectedHot: moveTo(window, name); break;
-            case State::Pushed:
+            case ControlState::Hot:
+            case ControlState::SelectedHot: moveTo(window, name); break;
+            case ControlState::Pushed:
                 window.headless().mouseMove(centre.x, centre.y);
                 window.headless().mouseDown(platform::MouseButton::Left, centre.x, centre.y);
                 break;
-            case State::Focused: window.GetPaintManager().SetFocus(control); break;
-            case State::Disabled:
-            case State::SelectedDisabled: control->SetEnabled(false); break;
+            case ControlState::Focused: window.GetPaintManager().SetFocus(control); break;
+            case ControlState::Disabled:
+            case ControlState::SelectedDisabled: control->SetEnabled(false); break;
             default: break;
         }
         settle(window);
@@ -124,14 +125,8 @@ protected:
     testing_support::TempDir temp_;
 };
 
-std::string hex(uint32_t c) {
-    char text[16];
-    std::snprintf(text, sizeof text, "#%08X", c);
-    return text;
-}
-
 TEST_P(StateImages, ShowsThePictureOfTheState) {
-    auto window = open(kLayout);
+    auto window = open(kStateImagesLayout);
     enter(*window, GetParam().control, GetParam().state);
     // The centre, off the edit's caret.
     platform::Point centre = centreOf(*window, GetParam().control);
@@ -139,33 +134,33 @@ TEST_P(StateImages, ShowsThePictureOfTheState) {
 }
 
 const StateCase kCases[] = {
-    {"ButtonNormal", L"button", State::Normal, 0xFF808080},
-    {"ButtonHot", L"button", State::Hot, 0xFFE02020},
-    {"ButtonPushed", L"button", State::Pushed, 0xFF20C020},
-    {"ButtonFocused", L"button", State::Focused, 0xFF2040E0},
-    {"ButtonDisabled", L"button", State::Disabled, 0xFF202020},
-    {"StandardStripNormal", L"strip", State::Normal, kStandardParts[0]},
-    {"StandardStripHot", L"strip", State::Hot, kStandardParts[1]},
-    {"StandardStripPushed", L"strip", State::Pushed, kStandardParts[2]},
-    {"StandardStripDisabled", L"strip", State::Disabled, kStandardParts[3]},
-    {"OptionNormal", L"option", State::Normal, 0xFF808080},
-    {"OptionHot", L"option", State::Hot, 0xFFE02020},
-    {"OptionSelected", L"option", State::Selected, 0xFFE0E020},
-    {"OptionSelectedHot", L"option", State::SelectedHot, 0xFFE020E0},
-    {"OptionSelectedDisabled", L"option", State::SelectedDisabled, 0xFF20E0E0},
-    {"EditNormal", L"edit", State::Normal, 0xFF808080},
-    {"EditHot", L"edit", State::Hot, 0xFFE02020},
-    {"EditFocused", L"edit", State::Focused, 0xFF2040E0},
-    {"EditDisabled", L"edit", State::Disabled, 0xFF202020},
-    {"EditStripNormal", L"edit-strip", State::Normal, kStandardParts[0]},
-    {"EditStripHot", L"edit-strip", State::Hot, kStandardParts[1]},
-    {"EditStripFocused", L"edit-strip", State::Focused, kStandardParts[2]},
-    {"EditStripDisabled", L"edit-strip", State::Disabled, kStandardParts[3]},
-    {"ComboNormal", L"combo", State::Normal, 0xFF808080},
-    {"ComboHot", L"combo", State::Hot, 0xFFE02020},
-    {"ComboOpen", L"combo", State::Pushed, 0xFF20C020},
-    {"ComboFocused", L"combo", State::Focused, 0xFF2040E0},
-    {"ComboDisabled", L"combo", State::Disabled, 0xFF202020},
+    {"ButtonNormal", L"button", ControlState::Normal, 0xFF808080},
+    {"ButtonHot", L"button", ControlState::Hot, 0xFFE02020},
+    {"ButtonPushed", L"button", ControlState::Pushed, 0xFF20C020},
+    {"ButtonFocused", L"button", ControlState::Focused, 0xFF2040E0},
+    {"ButtonDisabled", L"button", ControlState::Disabled, 0xFF202020},
+    {"StandardStripNormal", L"strip", ControlState::Normal, kStandardParts[0]},
+    {"StandardStripHot", L"strip", ControlState::Hot, kStandardParts[1]},
+    {"StandardStripPushed", L"strip", ControlState::Pushed, kStandardParts[2]},
+    {"StandardStripDisabled", L"strip", ControlState::Disabled, kStandardParts[3]},
+    {"OptionNormal", L"option", ControlState::Normal, 0xFF808080},
+    {"OptionHot", L"option", ControlState::Hot, 0xFFE02020},
+    {"OptionSelected", L"option", ControlState::Selected, 0xFFE0E020},
+    {"OptionSelectedHot", L"option", ControlState::SelectedHot, 0xFFE020E0},
+    {"OptionSelectedDisabled", L"option", ControlState::SelectedDisabled, 0xFF20E0E0},
+    {"EditNormal", L"edit", ControlState::Normal, 0xFF808080},
+    {"EditHot", L"edit", ControlState::Hot, 0xFFE02020},
+    {"EditFocused", L"edit", ControlState::Focused, 0xFF2040E0},
+    {"EditDisabled", L"edit", ControlState::Disabled, 0xFF202020},
+    {"EditStripNormal", L"edit-strip", ControlState::Normal, kStandardParts[0]},
+    {"EditStripHot", L"edit-strip", ControlState::Hot, kStandardParts[1]},
+    {"EditStripFocused", L"edit-strip", ControlState::Focused, kStandardParts[2]},
+    {"EditStripDisabled", L"edit-strip", ControlState::Disabled, kStandardParts[3]},
+    {"ComboNormal", L"combo", ControlState::Normal, 0xFF808080},
+    {"ComboHot", L"combo", ControlState::Hot, 0xFFE02020},
+    {"ComboOpen", L"combo", ControlState::Pushed, 0xFF20C020},
+    {"ComboFocused", L"combo", ControlState::Focused, 0xFF2040E0},
+    {"ComboDisabled", L"combo", ControlState::Disabled, 0xFF202020},
 };
 
 INSTANTIATE_TEST_SUITE_P(Controls, StateImages, ::testing::ValuesIn(kCases),

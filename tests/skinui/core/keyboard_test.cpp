@@ -53,7 +53,7 @@ TEST(ReadingOrder, RowsTopToBottomEachAlongTheReadingDirection) {
 //   |   ok (0-100)  opt (100-118)  off (disabled)  gone (hidden)  edit (200-300)
 //   |   far: placed outside the window
 //   +------------------------------------------------+ 200
-const wchar_t kLayout[] =
+const wchar_t kTabOrderLayout[] =
     LR"(<Window size="400,200">
   <VerticalLayout name="root">
     <HorizontalLayout name="bar" height="30">
@@ -108,13 +108,13 @@ protected:
 };
 
 TEST_F(Keyboard, TheChainHoldsTheVisibleEnabledTabStopsInTheWindowInReadingOrder) {
-    auto window = open(kLayout);
+    auto window = open(kTabOrderLayout);
     EXPECT_EQ(names(window->GetPaintManager().GetTabOrder()), (Lines{"minbtn", "closebtn", "ok", "opt", "edit"}));
     EXPECT_EQ(names(window->GetPaintManager().GetTabOrder(find(*window, L"first"))), (Lines{"ok", "opt", "edit"}));
 }
 
 TEST_F(Keyboard, TheWindowOpensOnThePagesFirstControlAndTabWrapsBothWays) {
-    auto window = open(kLayout);
+    auto window = open(kTabOrderLayout);
     EXPECT_EQ(focused(*window), "ok") << "the first control of the page shown, not of the title bar";
     Lines forward, backward;
     for (int i = 0; i < 5; ++i) {
@@ -131,7 +131,7 @@ TEST_F(Keyboard, TheWindowOpensOnThePagesFirstControlAndTabWrapsBothWays) {
 }
 
 TEST_F(Keyboard, APageShownTakesTheFocusToItsFirstControl) {
-    auto window = open(kLayout);
+    auto window = open(kTabOrderLayout);
     // The focused control hidden (a row switched for another): Tab starts again at the page, not the title.
     find(*window, L"ok")->SetVisible(false);
     ASSERT_EQ(focused(*window), "-");
@@ -153,7 +153,7 @@ TEST_F(Keyboard, APageShownTakesTheFocusToItsFirstControl) {
 }
 
 TEST_F(Keyboard, SpaceAndReturnPressButtonsAndTickCheckBoxes) {
-    auto window = open(kLayout);
+    auto window = open(kTabOrderLayout);
     press(*window, Key::Space);
     press(*window, Key::Return);
     EXPECT_EQ(notesOf(*window, {"click"}), (Lines{"click ok", "click ok"}));
@@ -172,7 +172,7 @@ TEST_F(Keyboard, SpaceAndReturnPressButtonsAndTickCheckBoxes) {
 }
 
 TEST_F(Keyboard, LeftAndRightMoveBetweenButtonsOfOneRowAndStopAtItsEnds) {
-    auto window = open(kLayout);
+    auto window = open(kTabOrderLayout);
     press(*window, Key::Right);
     EXPECT_EQ(focused(*window), "opt");
     press(*window, Key::Right);
@@ -194,7 +194,7 @@ TEST_F(Keyboard, EscapeAndTheDesktopsClosePressTheCloseButton) {
     } cases[] = {{"escape", true, true}, {"desktop", true, true}, {"desktop", false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.way) + (c.windowEnabled ? "" : ", window disabled"));
-        auto window = open(kLayout);
+        auto window = open(kTabOrderLayout);
         window->GetHWND()->setEnabled(c.windowEnabled);
         if (std::string(c.way) == "escape") {
             window->headless().pressKey(Key::Escape);

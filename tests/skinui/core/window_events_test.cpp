@@ -22,7 +22,7 @@ using Lines = std::vector<std::string>;
 //   +-------------------------------------------------------------+ 170
 //   |  rest (Control)                                             |
 //   +-------------------------------------------------------------+ 400
-const wchar_t kLayout[] =
+const wchar_t kEventsLayout[] =
     LR"(<Window size="640,400" caption="0,0,220,180">
   <VerticalLayout name="root">
     <HorizontalLayout name="bar" height="40">
@@ -41,7 +41,7 @@ const wchar_t kLayout[] =
 using WindowEvents = HeadlessToolkitTest;
 
 TEST_F(WindowEvents, TheLayoutTakesTheWindowSizeAndSendsWindowInitOnce) {
-    auto window = std::make_unique<TestWindow>(kLayout);
+    auto window = std::make_unique<TestWindow>(kEventsLayout);
     ASSERT_NE(window->Create(nullptr, L"test", wndstyle::kPopup, 0), nullptr);
     EXPECT_EQ(window->GetHWND()->clientRect(), (platform::Rect{0, 0, 640, 400}));
     window->ShowWindow();
@@ -54,7 +54,7 @@ TEST_F(WindowEvents, TheLayoutTakesTheWindowSizeAndSendsWindowInitOnce) {
 }
 
 TEST_F(WindowEvents, HoverEntersAndLeavesEachControl) {
-    auto window = open(kLayout);
+    auto window = open(kEventsLayout);
     moveTo(*window, L"a");
     moveTo(*window, L"b");
     window->headless().pointerLeave();
@@ -64,7 +64,7 @@ TEST_F(WindowEvents, HoverEntersAndLeavesEachControl) {
 }
 
 TEST_F(WindowEvents, ClickNeedsThePressAndTheReleaseInside) {
-    auto window = open(kLayout);
+    auto window = open(kEventsLayout);
     clickOn(*window, L"a");
     EXPECT_EQ(notesOf(*window, {"click"}), Lines{"click a"});
 
@@ -82,7 +82,7 @@ TEST_F(WindowEvents, ClickNeedsThePressAndTheReleaseInside) {
 }
 
 TEST_F(WindowEvents, FocusMovesWithSetFocusAndKillFocus) {
-    auto window = open(kLayout);
+    auto window = open(kEventsLayout);
     clickOn(*window, L"a");
     clickOn(*window, L"c");
     EXPECT_EQ(notesOf(*window, {"setfocus", "killfocus"}), (Lines{"setfocus a", "killfocus a", "setfocus c"}));
@@ -104,7 +104,7 @@ TEST_F(WindowEvents, FocusMovesWithSetFocusAndKillFocus) {
 }
 
 TEST_F(WindowEvents, AsynchronousNotificationsAreCoalescedPerSenderAndType) {
-    auto window = open(kLayout);
+    auto window = open(kEventsLayout);
     CPaintManagerUI& pm = window->GetPaintManager();
     CControlUI* c = find(*window, L"c");
     CControlUI* a = find(*window, L"a");
@@ -124,7 +124,7 @@ TEST_F(WindowEvents, AsynchronousNotificationsAreCoalescedPerSenderAndType) {
 }
 
 TEST_F(WindowEvents, ATimerIdSetTwiceFailsUnlessKilled) {
-    auto window = open(kLayout);
+    auto window = open(kEventsLayout);
     CPaintManagerUI& pm = window->GetPaintManager();
     CControlUI* c = find(*window, L"c");
     EXPECT_TRUE(pm.SetTimer(c, 7, 10));
@@ -147,7 +147,7 @@ TEST_F(WindowEvents, ATimerIdSetTwiceFailsUnlessKilled) {
 }
 
 TEST_F(WindowEvents, EscapeClosesWithCodeOneAndStillReachesTheFocusedControl) {
-    auto window = open(kLayout);
+    auto window = open(kEventsLayout);
     clickOn(*window, L"c");
     window->headless().pressKey(platform::Key::Escape);
     settle(*window);
@@ -176,7 +176,7 @@ void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
 class FrameHitTest : public HeadlessToolkitTest, public ::testing::WithParamInterface<HitCase> {};
 
 TEST_P(FrameHitTest, CaptionAndSizeBoxZones) {
-    std::wstring layout = kLayout;
+    std::wstring layout = kEventsLayout;
     layout.replace(layout.find(L"caption"), 0, L"sizebox=\"4,4,4,4\" ");
     auto window = open(layout);
     EXPECT_EQ(window->OnNcHitTest(GetParam().point), GetParam().expected);
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Zones, FrameHitTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowEvents, APressInTheCaptionDragsTheWindowAndOnAButtonClicks) {
-    auto window = open(kLayout);
+    auto window = open(kEventsLayout);
     window->headless().mouseMove(100, 50);
     window->headless().mouseDown(platform::MouseButton::Left, 100, 50);
     settle(*window);
@@ -225,7 +225,7 @@ TEST_F(WindowEvents, NamesGoToTheLaterSiblingAndToTheContainerOverItsChild) {
 }
 
 TEST_F(WindowEvents, AControlRemovedInItsOwnClickIsDeletedAfterTheMessage) {
-    auto window = open(kLayout);
+    auto window = open(kEventsLayout);
     bool aliveInHandler = false;
     window->onNote = [&](TNotifyMsg& msg) {
         if (msg.sType != L"click" || msg.pSender->GetName() != L"b") return;
@@ -310,7 +310,7 @@ using ControlTimers = HeadlessToolkitTest;
 // Platform ids run modulo 255 from 17: after 254 the counter comes round to ids that running timers hold.
 // A new timer must not take over one of them (it would restart it and its ticks would go to the old owner).
 TEST_F(ControlTimers, PlatformIdsThatComeRoundSkipRunningTimers) {
-    auto window = open(kLayout);
+    auto window = open(kEventsLayout);
     CPaintManagerUI& pm = window->GetPaintManager();
     CControlUI* a = find(*window, L"a");
     CControlUI* b = find(*window, L"b");

@@ -13,8 +13,6 @@ using namespace render_test;
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-
 TEST(ColorFill, OpaqueFillsReplaceAndTranslucentOnesBlend) {
     struct Case {
         uint32_t color;

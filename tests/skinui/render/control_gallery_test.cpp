@@ -20,7 +20,7 @@ using namespace render_test;
 namespace {
 
 // Text antialiasing and stretching may round differently between library versions.
-constexpr int kTolerance = 8;
+constexpr int kGalleryTolerance = 8;
 
 // A four-state button strip, 40 x 20 per state, with a magenta mask around a rounded face.
 uint32_t buttonStrip(int x, int y) {
@@ -145,7 +145,7 @@ TEST_F(ControlGallery, EveryControlPaintsLikeTheReference) {
     // The caret of a focused edit is part of the picture.
     manager.SetFocus(manager.FindControl(L"edit"));
     root->DoPaint(canvas.cr(), all);
-    expectMatchesReference(canvas, "control_gallery.png", kTolerance);
+    expectMatchesReference(canvas, "control_gallery.png", kGalleryTolerance);
 }
 
 }  // namespace

@@ -15,9 +15,6 @@ using namespace render_test;
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kRed = 0xFFFF0000;
-
 // One line per piece is hard to read in a failure; this packs a layout into "text{attributes}|...".
 std::string describe(const THtmlLayout& layout, uint32_t baseColor) {
     std::string out;

@@ -16,7 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
 const uint32_t kQuarters[4] = {0xFFE00000, 0xFF00C000, 0xFF0000D0, 0xFFF0F000};
 
 // Every pixel different: red from x, green from y.

@@ -18,7 +18,7 @@ using namespace render_test;
 namespace {
 
 // Stretching may round differently between pixman versions; real faults move far more than this.
-constexpr int kTolerance = 6;
+constexpr int kReferenceTolerance = 6;
 
 // A 30 x 30 button face: dark 2-pixel frame with rounded corners, light top half, darker bottom half.
 uint32_t buttonFace(int x, int y) {
@@ -89,7 +89,7 @@ TEST_F(ReferenceImages, ImageDescriptionFeatures) {
     image(canvas, L"file='button.png' dest='5,5,29,29'", {90, 90, 124, 124});
     DrawColor(canvas.cr(), {135, 90, 155, 110}, 0xFFBBDEFB);
     image(canvas, L"file='button.png' dest='5,5,29,29'", {135, 90, 155, 110});
-    expectMatchesReference(canvas, "image_features.png", kTolerance);
+    expectMatchesReference(canvas, "image_features.png", kReferenceTolerance);
 }
 
 TEST_F(ReferenceImages, FillsAndBorders) {
@@ -115,7 +115,7 @@ TEST_F(ReferenceImages, FillsAndBorders) {
     ClipRoundRect(canvas.cr(), {150, 55, 185, 80}, {10, 10});
     DrawBkColor(canvas.cr(), {150, 55, 185, 80}, 0xFF6A1B9A, 0xFFE1BEE7, 0);
     cairo_restore(canvas.cr());
-    expectMatchesReference(canvas, "fills_and_borders.png", kTolerance);
+    expectMatchesReference(canvas, "fills_and_borders.png", kReferenceTolerance);
 }
 
 }  // namespace

@@ -11,6 +11,20 @@ namespace render_test {
 
 namespace fs = std::filesystem;
 
+Ink inkOf(Canvas& canvas, uint32_t background) {
+    Ink ink;
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            if (canvas.at(x, y) == background) continue;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+            ink.top = std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+        }
+    }
+    return ink;
+}
+
 std::vector<uint8_t> rgbaOf(int width, int height, const std::function<uint32_t(int, int)>& pixel) {
     std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
     for (int y = 0; y < height; ++y) {

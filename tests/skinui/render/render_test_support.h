@@ -1,6 +1,7 @@
 #pragma once
 // Canvases, fixture images and reference-image comparison for the drawing tests.
 #include <cairo.h>
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "skinui/render/render_image.h"
 #include "skinui/resources/language_table.h"
 #include "support/skinui/clean_toolkit.h"
+#include "support/skinui/pixels.h"
 
 namespace render_test {
 
@@ -65,6 +67,12 @@ private:
     cairo_t* cr_;
 };
 
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kBlack = 0xFF000000;
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kGreen = 0xFF00FF00;
+constexpr uint32_t kBlue = 0xFF0000FF;
+
 inline int red(uint32_t p) { return int((p >> 16) & 0xFF); }
 inline int green(uint32_t p) { return int((p >> 8) & 0xFF); }
 inline int blue(uint32_t p) { return int(p & 0xFF); }
@@ -78,11 +86,14 @@ inline bool near(uint32_t a, uint32_t b, int tolerance = 2) {
     return true;
 }
 
-inline std::string hex(uint32_t p) {
-    char text[16];
-    std::snprintf(text, sizeof text, "#%08X", p);
-    return text;
-}
+using toolkit_test::hex;
+
+// The box around every pixel of the canvas that is not `background`, edges inclusive.
+struct Ink {
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    bool any() const { return right >= left; }
+};
+Ink inkOf(Canvas& canvas, uint32_t background = kWhite);
 
 // RGBA pixels, rows packed, made by `pixel(x, y)` returning 0xAARRGGBB (not premultiplied).
 std::vector<uint8_t> rgbaOf(int width, int height, const std::function<uint32_t(int, int)>& pixel);

@@ -18,9 +18,6 @@ using namespace render_test;
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kBlack = 0xFF000000;
-
 using TextDirection = CleanToolkit;
 
 TEST_F(TextDirection, TheUiLanguageDecidesTheReadingOrder) {
@@ -55,22 +52,6 @@ TEST_F(TextDirection, RightToLeftMirrorsLeftAndRightAndKeepsTheCentre) {
         {Center | RtlReading, Center},
     };
     for (const Case& c : cases) EXPECT_EQ(VisualAlignment(c.style), c.expected) << std::hex << c.style;
-}
-
-struct Ink {
-    int left = INT_MAX, right = INT_MIN;  // inclusive columns
-};
-
-Ink inkOf(Canvas& canvas) {
-    Ink ink;
-    for (int y = 0; y < canvas.height(); ++y) {
-        for (int x = 0; x < canvas.width(); ++x) {
-            if (canvas.at(x, y) == kWhite) continue;
-            ink.left = std::min(ink.left, x);
-            ink.right = std::max(ink.right, x);
-        }
-    }
-    return ink;
 }
 
 int columnInk(Canvas& canvas, int x) {

@@ -16,28 +16,6 @@ using namespace render_test;
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kBlack = 0xFF000000;
-
-struct Ink {
-    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;  // inclusive
-    bool any() const { return right >= left; }
-};
-
-Ink inkOf(Canvas& canvas) {
-    Ink ink;
-    for (int y = 0; y < canvas.height(); ++y) {
-        for (int x = 0; x < canvas.width(); ++x) {
-            if (canvas.at(x, y) == kWhite) continue;
-            ink.left = std::min(ink.left, x);
-            ink.right = std::max(ink.right, x);
-            ink.top = std::min(ink.top, y);
-            ink.bottom = std::max(ink.bottom, y);
-        }
-    }
-    return ink;
-}
-
 class Text : public CleanToolkit {
 protected:
     Ink draw(const std::wstring& text, SkinRect rect, unsigned style, int font = -1, uint32_t color = kBlack,
@@ -202,7 +180,6 @@ struct EffectCase {
 };
 
 TEST_F(EffectText, EachEffectPutsItsColourAroundTheGlyphsAndStaysInsideTheRectangle) {
-    constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00;
     auto with = [](auto change) {
         TEffectText effect;
         change(effect);
