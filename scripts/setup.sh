@@ -11,6 +11,7 @@ PACKAGES=(
   rapidjson-dev libssl-dev libfmt-dev zlib1g-dev
   fonts-noto-cjk fonts-noto-core fonts-wqy-microhei
   python3 openssl curl ccache lld  # lld links the test programs
+  clang libclang-rt-14-dev  # builds the sanitizer trees (their runtimes are in the second package)
   xvfb xauth xdotool imagemagick x11-apps
   desktop-file-utils weston
   zenity

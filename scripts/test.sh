@@ -102,11 +102,16 @@ sanitizers=1
 [ "${NIMBARO_SKIP_SANITIZERS:-0}" = "1" ] && sanitizers=0
 # Tests that bound an instrumented program's start, stop or shutdown in seconds. In the sanitizer passes the
 # others run at two per core; these run after them, one per core, with nothing beside them.
-timing_tests='^(Startup\.|InstallerRun\.(TaggedNameIsRead|SilentRunEndsWithin)|IconTheme\.AHugeDeclared|InstallStep\.ModelDestroyed|ModelShutdown\.|AnalyticsReporter\.Shutdown|Processes\.ExecuteWithoutWaiting)'
+timing_tests='^(Startup\.|InstallerRun\.(TaggedNameIsRead|SilentRunEndsWithin|SilentRunDeliversItsLastEvent)|IconTheme\.AHugeDeclared|InstallStep\.ModelDestroyed|ModelShutdown\.|AnalyticsReporter\.Shutdown|Processes\.ExecuteWithoutWaiting)'
+# Clang compiles the instrumented trees in less than half of GCC's time (the setup installs it).
+sanitizer_compiler=()
+if command -v clang++ >/dev/null 2>&1; then
+  sanitizer_compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+fi
 tsan_targets=(model_tests model_net_tests net_tests http_tests utility_tests analytics_tests)
 if [ "$sanitizers" = 1 ]; then
   background_build "$root/build-asan.log" bash scripts/build.sh "$root/build-asan" -DNIMBARO_SANITIZE=ON \
-    -DCMAKE_BUILD_TYPE=Debug "${lines_only[@]}"
+    -DCMAKE_BUILD_TYPE=Debug "${lines_only[@]}" "${sanitizer_compiler[@]}"
 fi
 (cd build && ctest --output-on-failure -j "$test_jobs" --timeout 600)
 phase_done "tests (RelWithDebInfo)"
@@ -139,7 +144,7 @@ asan_tests() {
 }
 # The TSan tree builds at low priority behind the ASan tests that bound nothing in seconds.
 background_build "$root/build-tsan.log" env NIMBARO_BUILD_TARGETS="${tsan_targets[*]}" \
-  bash scripts/build.sh "$root/build-tsan" -DNIMBARO_TSAN=ON "${tsan_flags[@]}"
+  bash scripts/build.sh "$root/build-tsan" -DNIMBARO_TSAN=ON "${tsan_flags[@]}" "${sanitizer_compiler[@]}"
 asan_tests -j "$test_jobs" -E "$timing_tests"
 phase_done "tests (ASan+UBSan), TSan building"
 join_background_build "$root/build-tsan.log"

@@ -238,7 +238,7 @@ TEST(InstallerRun, SilentRunEndsWithinTwoSecondsOnSigtermInEachPhase) {
         std::optional<int64_t> endedAt = recordTimeOfDayMs(home.log(), "main", "end run");
         ASSERT_TRUE(endedAt.has_value()) << home.log();
         EXPECT_LT(*endedAt - signalledAt, 2000) << home.log();
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !defined(NIMBARO_INSTRUMENTED_BUILD)
         EXPECT_LT(took, std::chrono::seconds(2));
 #else
         EXPECT_LT(took, std::chrono::seconds(6));

@@ -18,7 +18,7 @@ using namespace testing_support;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(NIMBARO_INSTRUMENTED_BUILD)
 // Shadow memory and quarantine multiply an instrumented program's resident memory; a decoded icon would
 // still be a gigabyte above it.
 constexpr long kPeakRssBoundKiB = 600 * 1024;

@@ -9,6 +9,16 @@
 
 #include "utility/text_codec.h"
 
+// Whether the program under test is built with AddressSanitizer or ThreadSanitizer (GCC and Clang say so in
+// different words): their programs start, end and hold memory slower and larger.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define NIMBARO_INSTRUMENTED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define NIMBARO_INSTRUMENTED_BUILD 1
+#endif
+#endif
+
 namespace testing_support {
 
 // UTF-8 text as the wide strings of the download and file interfaces.
