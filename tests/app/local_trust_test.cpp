@@ -209,15 +209,23 @@ TEST_F(LocalTrust, AProgramNamedLikeADesktopShellDoesNotChooseTheUser) {
     EXPECT_TRUE(waitUntil([&] { return fs::exists(root.path() + "/Nimbaro/Nimbaro9/qxplayer.args.jsonl"); }));
 }
 
-// The user's processes of `exe` (by /proc: real uid and executable).
+// The user's processes of `exe` (by /proc: every one of the real, effective, saved and file-system uids is the
+// user's, and the executable). Root's own probe of the user's rights, with only its effective uid lent to the
+// user for a moment, is not one of them.
 std::vector<int> processesOf(uint32_t uid, const std::string& exe) {
     std::vector<int> out;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
         std::string pid = entry.path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        struct stat st {};
-        if (::stat(entry.path().c_str(), &st) != 0 || st.st_uid != uid) continue;
+        std::string status = readFile(entry.path().string() + "/status");
+        size_t line = status.find("\nUid:");
+        if (line == std::string::npos) continue;
+        std::istringstream ids(status.substr(line + 5, status.find('\n', line + 1) - line - 5));
+        uint32_t id = 0;
+        int matching = 0;
+        while (ids >> id) matching += id == uid ? 1 : -100;
+        if (matching != 4) continue;
         std::error_code linkError;
         if (fs::read_symlink(entry.path() / "exe", linkError).string() == exe) out.push_back(std::stoi(pid));
     }
