@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Prints a ctest -R pattern for `scripts/test.sh --quick`: every unit test, and the integration tests whose
+"""Prints a ctest -I list for `scripts/test.sh --quick`: every unit test, and the integration tests whose
 program (or script) changed since the stamp file's time, that is since the last quick run that passed.
 Without a stamp every integration test is chosen. GUI tests are left to the full run.
+By number, not by a pattern of names: a pattern of some hundred names is more than ctest's regular expressions
+take (it then runs nothing), and the names of value-parameterised tests can carry bytes that change from build
+to build. The tree is fully built, so ctest's numbers are the listing's.
 
 usage: quick_tests.py BUILD_DIR STAMP  (reads `ctest --show-only=json-v1` on standard input)
 """
@@ -34,6 +37,6 @@ def chosen(test):
 
 
 tests = json.load(sys.stdin)["tests"]
-names = [t["name"] for t in tests if chosen(t)]
-escape = lambda n: "".join("\\" + c if c in ".^$*+?()[]{}|\\" else c for c in n)
-print("^(" + "|".join(escape(n) for n in names) + ")$" if names else "^$")
+numbers = [str(i + 1) for i, t in enumerate(tests) if chosen(t)]
+# No range (0,0,0), then the chosen tests' numbers.
+print(",".join(["0", "0", "0"] + numbers))

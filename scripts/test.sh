@@ -29,9 +29,10 @@ if [ "$quick" = 1 ]; then
   [ -f build/build.ninja ] || bash scripts/setup.sh
   bash scripts/build.sh "$root/build" "${lines_only[@]}" -DNIMBARO_UNITY_TESTS=OFF
   stamp="$root/build/.quick-passed"
-  selection="$(cd build && ctest --show-only=json-v1 | python3 "$root/scripts/quick_tests.py" "$root/build" "$stamp")"
+  selection="$root/build/.quick-selection"
+  (cd build && ctest --show-only=json-v1) | python3 "$root/scripts/quick_tests.py" "$root/build" "$stamp" >"$selection"
   started="$(date +%s.%N)"
-  (cd build && ctest --output-on-failure -j "$test_jobs" --timeout 600 -R "$selection" "$@")
+  (cd build && ctest --output-on-failure -j "$test_jobs" --timeout 600 --no-tests=error -I "$selection" "$@")
   touch -d "@$started" "$stamp"
   echo "quick tests passed"
   exit 0
